@@ -1,0 +1,6 @@
+#include "ConfigureTools/ConfigureTools.h"
+
+TfrmConfigTools::TfrmConfigTools(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmConfigTools"));
+}

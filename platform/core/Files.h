@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace tarvik::files {
+
+// True when a regular file (links followed) has this name; the empty text is none.
+bool fileExists(const QString& name);
+// True when a directory has this name; the empty text is none.
+bool directoryExists(const QString& name);
+
+// Last-write time in local time at two-second resolution; nullopt when the file is missing.
+std::optional<QDateTime> fileAge(const QString& name);
+
+// Replaces `path` atomically by `data`: a temporary file in the same folder, flushed, then
+// renamed over it. Keeps the permissions of an existing file and writes through a symbolic
+// link to its target. Refuses (returns false, `path` untouched) when the folder is missing
+// or not writable, when the file is read-only (a mode without any write bit counts as
+// read-only even for root), or when the data cannot be written in full.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Whether writeFileAtomically would be refused for permission reasons (used before work is done).
+bool isWritableTarget(const QString& path);
+
+// Copies `source` whole into a temporary file beside `target`, gives it the source's
+// last-write time and renames it over `target`; `target` is never missing or half-written.
+bool copyFile(const QString& source, const QString& target);
+// Renames without ever replacing an existing file.
+bool renameFile(const QString& oldName, const QString& newName);
+bool deleteFile(const QString& name);
+
+} // namespace tarvik::files

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/gui/Dialogs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// Records every box instead of showing it, for the lifetime of the object.
+class BoxRecorder
+{
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    const QList<tarvik::dialogs::Box>& boxes() const { return m_boxes; }
+    QStringList texts() const;
+    void clear() { m_boxes.clear(); }
+
+private:
+    QList<tarvik::dialogs::Box> m_boxes;
+};
+
+QByteArray readAll(const QString& fileName);
+void writeAll(const QString& fileName, const QByteArray& data);
+
+} // namespace testsupport
