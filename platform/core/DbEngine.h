@@ -21,6 +21,7 @@ public:
     qsizetype count() const { return m_entries.size(); }
 
 private:
+    friend class Session; // hands out stored parameters, empty values included
     qsizetype indexOf(const QString& name) const;
     QStringList m_entries;
 };

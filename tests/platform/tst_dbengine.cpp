@@ -1,0 +1,446 @@
+#include "platform/core/DbEngine.h"
+#include "platform/core/Exceptions.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using tarvik::EDBEngineError;
+using tarvik::db::ParamList;
+using tarvik::db::Session;
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+Session& session()
+{
+    return Session::instance();
+}
+
+ParamList params(const QStringList& entries)
+{
+    ParamList list;
+    for (const auto& entry : entries)
+        list.setValue(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    return list;
+}
+
+QStringList aliasParams(const QString& alias)
+{
+    ParamList list;
+    session().getAliasParams(alias, list);
+    return list.entries();
+}
+
+// Runs `operation` and returns the engine error's text; fails the test when nothing is raised.
+QString engineError(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const EDBEngineError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QByteArray kThreeAliases = "; aliases of the suite\r\n"
+                                 "[TarvSys]\r\n"
+                                 "TYPE=INTRBASE\r\n"
+                                 "SERVER NAME=/data/Db/TarvSys.gdb\r\n"
+                                 "USER NAME=QELDBA\r\n"
+                                 "OPEN MODE = READ/WRITE\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "TYPE = STANDARD\r\n"
+                                 "PATH  =  \"/srv/other data\" \r\n"
+                                 "DEFAULT DRIVER=PARADOX\r\n"
+                                 "\r\n"
+                                 "[TarvHis]\r\n"
+                                 "TYPE=INTRBASE\r\n"
+                                 "server name=old:/db/TarvHis.gdb\r\n"
+                                 "User Name=SYSDBA\r\n";
+
+} // namespace
+
+class TestDbEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void paramListValues_data();
+    void paramListValues();
+    void configFileLocation();
+    void missingFileIsEmpty();
+    void cannotStart_data();
+    void cannotStart();
+    void failedStartNeedsReset();
+    void readsAliases();
+    void modifyKeepsDriverAndOthers();
+    void modifyUnknownAliasRaises();
+    void addSaveReadBack_data();
+    void addSaveReadBack();
+    void addRefused_data();
+    void addRefused();
+    void saveKeepsUntouchedLines();
+    void saveCreatesMissingFolder();
+    void saveFailure_data();
+    void saveFailure();
+
+private:
+    QString configIn(const QString& relative)
+    {
+        const QString name = m_dir->filePath(relative);
+        qputenv("TARVIK_ALIAS_CONFIG", name.toUtf8());
+        session().reset();
+        return name;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDbEngine::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("xdg")).toUtf8());
+    configIn(QStringLiteral("aliases.cfg"));
+}
+
+void TestDbEngine::cleanup()
+{
+    session().reset();
+    m_dir.reset();
+}
+
+void TestDbEngine::paramListValues_data()
+{
+    QTest::addColumn<QStringList>("sets"); // setValue calls, "NAME=value" each
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("appends in order") << QStringList{u"SERVER NAME=a"_s, u"USER NAME=b"_s}
+                                      << QStringList{u"SERVER NAME=a"_s, u"USER NAME=b"_s};
+    QTest::newRow("same name replaces in place")
+        << QStringList{u"A=1"_s, u"B=2"_s, u"A=3"_s} << QStringList{u"A=3"_s, u"B=2"_s};
+    QTest::newRow("name differing in ASCII case replaces")
+        << QStringList{u"User Name=x"_s, u"USER NAME=y"_s} << QStringList{u"USER NAME=y"_s};
+    QTest::newRow("non-ASCII letters of other case are other names")
+        << QStringList{u"\u00C9=1"_s, u"\u00E9=2"_s} << QStringList{u"\u00C9=1"_s, u"\u00E9=2"_s};
+    QTest::newRow("empty value removes the entry") << QStringList{u"A=1"_s, u"B=2"_s, u"a="_s} << QStringList{u"B=2"_s};
+    QTest::newRow("empty value of a missing name adds none") << QStringList{u"A=1"_s, u"B="_s} << QStringList{u"A=1"_s};
+    QTest::newRow("lookup ignores ASCII case") << QStringList{u"User Name=x"_s, u"uSER nAME="_s} << QStringList{};
+    QTest::newRow("value may hold an equals sign") << QStringList{u"A=x=y"_s} << QStringList{u"A=x=y"_s};
+}
+
+void TestDbEngine::paramListValues()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, entries);
+    ParamList list;
+    for (const auto& set : sets)
+        list.setValue(set.section(QLatin1Char('='), 0, 0), set.section(QLatin1Char('='), 1));
+    QCOMPARE(list.entries(), entries);
+    QCOMPARE(list.count(), entries.size());
+    for (const auto& entry : entries) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        QVERIFY(list.contains(name));
+        QCOMPARE(list.value(name), entry.section(QLatin1Char('='), 1));
+    }
+    QCOMPARE(list.value(QStringLiteral("MISSING")), QString());
+    QVERIFY(!list.contains(QStringLiteral("MISSING")));
+}
+
+void TestDbEngine::configFileLocation()
+{
+    const QString configured = m_dir->filePath(QStringLiteral("elsewhere.cfg"));
+    qputenv("TARVIK_ALIAS_CONFIG", configured.toUtf8());
+    QCOMPARE(Session::configFileName(), configured);
+
+    qunsetenv("TARVIK_ALIAS_CONFIG");
+    QCOMPARE(Session::configFileName(), m_dir->filePath(QStringLiteral("xdg/tarvik-pos/aliases.cfg")));
+
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", m_dir->path().toUtf8());
+    const QString fallback = Session::configFileName();
+    qputenv("HOME", home);
+    QCOMPARE(fallback, m_dir->filePath(QStringLiteral(".config/tarvik-pos/aliases.cfg")));
+}
+
+void TestDbEngine::missingFileIsEmpty()
+{
+    QVERIFY(!session().isAlias(QStringLiteral("TarvSys")));
+    const QString error = engineError([] { aliasParams(QStringLiteral("TarvSys")); });
+    QVERIFY2(error.contains(QStringLiteral("TarvSys")), qPrintable(error));
+    QVERIFY(!QFile::exists(Session::configFileName()));
+}
+
+void TestDbEngine::cannotStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder in the file's place") << QByteArray() << QStringLiteral("folder");
+    QTest::newRow("a garbled line") << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\nthis is no parameter\r\n")
+                                    << QStringLiteral("line 3");
+    QTest::newRow("a line of a name without a value sign")
+        << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\n# comment\r\n") << QStringLiteral("line 3");
+    QTest::newRow("a parameter with no name")
+        << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\n=x\r\n") << QStringLiteral("line 3");
+    QTest::newRow("a parameter before any alias")
+        << QByteArray("; comment\r\n\r\nSERVER NAME=x\r\n[TarvSys]\r\nTYPE=INTRBASE\r\n")
+        << QStringLiteral("line 3: parameter outside any alias");
+    QTest::newRow("an alias without TYPE")
+        << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\n[TarvHis]\r\nSERVER NAME=x\r\n[TarvApp]\r\nTYPE=INTRBASE\r\n")
+        << QStringLiteral("line 3: alias 'TarvHis' has no TYPE");
+    QTest::newRow("the last alias without TYPE")
+        << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\n[TarvHis]\r\n") << QStringLiteral("line 3");
+    QTest::newRow("an alias with an empty TYPE")
+        << QByteArray("[TarvSys]\nTYPE=\nUSER NAME=x\n") << QStringLiteral("line 1");
+}
+
+void TestDbEngine::cannotStart()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString file = Session::configFileName();
+    if (content.isEmpty())
+        QVERIFY(QDir().mkpath(file));
+    else
+        writeAll(file, content);
+
+    ParamList list = params({u"USER NAME=QELDBA"_s});
+    const QList<std::function<void()>> operations = {
+        [] { session().isAlias(QStringLiteral("TarvSys")); },
+        [&] { session().getAliasParams(QStringLiteral("TarvSys"), list); },
+        [&] { session().modifyAlias(QStringLiteral("TarvSys"), list); },
+        [&] { session().addAlias(QStringLiteral("TarvNew"), QStringLiteral("INTRBASE"), list); },
+        [] { session().saveConfigFile(); },
+    };
+    for (const auto& operation : operations) {
+        const QString error = engineError(operation);
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+    if (!content.isEmpty())
+        QCOMPARE(readAll(file), content);
+}
+
+void TestDbEngine::failedStartNeedsReset()
+{
+    const QString file = Session::configFileName();
+    writeAll(file, "SERVER NAME=x\r\n");
+    QVERIFY(!engineError([] { session().isAlias(QStringLiteral("TarvSys")); }).isEmpty());
+
+    writeAll(file, "[TarvSys]\r\nTYPE=INTRBASE\r\n");
+    QVERIFY(!engineError([] { session().isAlias(QStringLiteral("TarvSys")); }).isEmpty());
+
+    session().reset();
+    QVERIFY(session().isAlias(QStringLiteral("TarvSys")));
+}
+
+void TestDbEngine::readsAliases()
+{
+    writeAll(Session::configFileName(), kThreeAliases);
+    QVERIFY(session().isAlias(QStringLiteral("tarvsys")));
+    QVERIFY(session().isAlias(QStringLiteral("OTHER")));
+    QVERIFY(!session().isAlias(QStringLiteral("TarvApp")));
+
+    ParamList list = params({u"STALE=1"_s});
+    session().getAliasParams(QStringLiteral("TARVSYS"), list);
+    QCOMPARE(list.entries(),
+             (QStringList{u"SERVER NAME=/data/Db/TarvSys.gdb"_s, u"USER NAME=QELDBA"_s, u"OPEN MODE=READ/WRITE"_s}));
+    QCOMPARE(aliasParams(QStringLiteral("Other")),
+             (QStringList{u"PATH=/srv/other data"_s, u"DEFAULT DRIVER=PARADOX"_s}));
+    QCOMPARE(aliasParams(QStringLiteral("TarvHis")),
+             (QStringList{u"server name=old:/db/TarvHis.gdb"_s, u"User Name=SYSDBA"_s}));
+}
+
+void TestDbEngine::modifyKeepsDriverAndOthers()
+{
+    const QString file = Session::configFileName();
+    writeAll(file, kThreeAliases);
+    session().modifyAlias(
+        QStringLiteral("tarvhis"),
+        params({u"SERVER NAME=srv:/db/TarvHis.gdb"_s, u"USER NAME=QELDBA"_s, u"LANGDRIVER=x"_s, u"TYPE=STANDARD"_s}));
+    QCOMPARE(aliasParams(QStringLiteral("TarvHis")),
+             (QStringList{u"server name=srv:/db/TarvHis.gdb"_s, u"User Name=QELDBA"_s}));
+    session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=SYSDBA"_s}));
+    QCOMPARE(aliasParams(QStringLiteral("TarvSys")),
+             (QStringList{u"SERVER NAME=/data/Db/TarvSys.gdb"_s, u"USER NAME=SYSDBA"_s, u"OPEN MODE=READ/WRITE"_s}));
+    QCOMPARE(readAll(file), kThreeAliases); // nothing reaches the disk before saving
+
+    session().saveConfigFile();
+    QByteArray expected = kThreeAliases;
+    expected.replace("server name=old:/db/TarvHis.gdb\r\nUser Name=SYSDBA\r\n",
+                     "server name=srv:/db/TarvHis.gdb\r\nUser Name=QELDBA\r\n");
+    expected.replace("USER NAME=QELDBA\r\nOPEN", "USER NAME=SYSDBA\r\nOPEN");
+    QCOMPARE(readAll(file), expected);
+
+    session().reset();
+    QVERIFY(readAll(file).contains("TYPE=INTRBASE\r\nserver name=srv:"));
+    QCOMPARE(aliasParams(QStringLiteral("TarvHis")).size(), 2);
+}
+
+void TestDbEngine::modifyUnknownAliasRaises()
+{
+    writeAll(Session::configFileName(), kThreeAliases);
+    const QString error =
+        engineError([] { session().modifyAlias(QStringLiteral("TarvApp"), params({u"USER NAME=x"_s})); });
+    QVERIFY2(error.contains(QStringLiteral("TarvApp")), qPrintable(error));
+    QVERIFY(!session().isAlias(QStringLiteral("TarvApp")));
+
+    const QString lineBreak = engineError([] {
+        session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=a\nb"_s, u"SERVER NAME=c"_s}));
+    });
+    QVERIFY2(lineBreak.contains(Session::configFileName()), qPrintable(lineBreak));
+    QCOMPARE(aliasParams(QStringLiteral("TarvSys")).first(), u"SERVER NAME=/data/Db/TarvSys.gdb"_s);
+}
+
+void TestDbEngine::addSaveReadBack_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QByteArray>("line"); // as written to the file
+
+    QTest::newRow("plain path") << u"/data/Db/TarvTmp.tmp"_s << QByteArray("SERVER NAME=/data/Db/TarvTmp.tmp");
+    QTest::newRow("remote location") << u"srv:C:\\Db\\TarvTmp.tmp"_s
+                                     << QByteArray("SERVER NAME=srv:C:\\Db\\TarvTmp.tmp");
+    QTest::newRow("outer blanks kept by quoting") << u" /a b "_s << QByteArray("SERVER NAME=\" /a b \"");
+    QTest::newRow("outer quotes of its own kept") << u"\"/a\""_s << QByteArray("SERVER NAME=\"\"/a\"\"");
+    QTest::newRow("a single leading quote as it is") << u"'/a"_s << QByteArray("SERVER NAME='/a");
+    QTest::newRow("non-ASCII path in UTF-8") << u"/d\u00E4ten/x.tmp"_s << QByteArray("SERVER NAME=/d\xC3\xA4ten/x.tmp");
+}
+
+void TestDbEngine::addSaveReadBack()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, line);
+    const QString file = Session::configFileName();
+    const QByteArray original = "[TarvSys]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA";
+    writeAll(file, original);
+
+    const ParamList list = params({u"SERVER NAME="_s + server, u"USER NAME=QELDBA"_s});
+    session().addAlias(QStringLiteral("TarvTmp"), QStringLiteral("INTRBASE"), list);
+    QVERIFY(session().isAlias(QStringLiteral("TARVTMP")));
+    const QString exists =
+        engineError([&] { session().addAlias(QStringLiteral("tarvtmp"), QStringLiteral("INTRBASE"), list); });
+    QVERIFY2(exists.contains(QStringLiteral("tarvtmp")) && exists.contains(file), qPrintable(exists));
+    QCOMPARE(readAll(file), original);
+
+    session().saveConfigFile();
+    QCOMPARE(readAll(file), original + "\r\n\r\n[TarvTmp]\r\nTYPE=INTRBASE\r\n" + line + "\r\nUSER NAME=QELDBA\r\n");
+
+    session().reset();
+    QVERIFY(session().isAlias(QStringLiteral("TarvTmp")));
+    QCOMPARE(aliasParams(QStringLiteral("TarvTmp")), list.entries());
+}
+
+void TestDbEngine::addRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("entries");
+
+    const QStringList good{u"SERVER NAME=/db/x.gdb"_s, u"USER NAME=QELDBA"_s};
+    QTest::newRow("empty name") << QString() << u"INTRBASE"_s << good;
+    QTest::newRow("name with a closing bracket") << u"Tarv]Sys"_s << u"INTRBASE"_s << good;
+    QTest::newRow("name with a line feed") << u"Tarv\nSys"_s << u"INTRBASE"_s << good;
+    QTest::newRow("name with a carriage return") << u"Tarv\rSys"_s << u"INTRBASE"_s << good;
+    QTest::newRow("name with outer blanks") << u" TarvSys"_s << u"INTRBASE"_s << good;
+    QTest::newRow("empty driver") << u"TarvSys"_s << QString() << good;
+    QTest::newRow("driver with a line feed") << u"TarvSys"_s << u"INTR\nBASE"_s << good;
+    QTest::newRow("value with a line feed")
+        << u"TarvSys"_s << u"INTRBASE"_s << QStringList{u"SERVER NAME=/db\n[Evil]"_s};
+    QTest::newRow("value with a NUL") << u"TarvSys"_s << u"INTRBASE"_s
+                                      << QStringList{u"SERVER NAME=/db"_s + QChar(u'\0') + u"x"_s};
+    QTest::newRow("parameter named TYPE") << u"TarvSys"_s << u"INTRBASE"_s << QStringList{u"type=STANDARD"_s};
+    QTest::newRow("parameter name read as a comment")
+        << u"TarvSys"_s << u"INTRBASE"_s << QStringList{u";SERVER NAME=x"_s};
+    QTest::newRow("parameter name read as a header")
+        << u"TarvSys"_s << u"INTRBASE"_s << QStringList{u"[SERVER NAME=x"_s};
+}
+
+void TestDbEngine::addRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, driver);
+    QFETCH(QStringList, entries);
+    const QString file = Session::configFileName();
+
+    const QString error = engineError([&] { session().addAlias(name, driver, params(entries)); });
+    QVERIFY2(error.contains(file), qPrintable(error));
+    QVERIFY(!session().isAlias(name));
+
+    session().saveConfigFile();
+    QCOMPARE(readAll(file), QByteArray());
+}
+
+void TestDbEngine::saveKeepsUntouchedLines()
+{
+    const QString file = Session::configFileName();
+    QByteArray lfOnly = kThreeAliases;
+    lfOnly.replace("\r\n", "\n");
+    writeAll(file, lfOnly + "; trailing comment");
+
+    session().modifyAlias(QStringLiteral("Other"), params({u"PATH=/srv/new"_s}));
+    session().addAlias(QStringLiteral("TarvApp"), QStringLiteral("INTRBASE"), params({u"USER NAME=QELDBA"_s}));
+    session().saveConfigFile();
+
+    QByteArray expected = kThreeAliases;
+    expected.replace("PATH  =  \"/srv/other data\" \r\n", "PATH=/srv/new\r\n");
+    expected += "; trailing comment\r\n\r\n[TarvApp]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n";
+    QCOMPARE(readAll(file), expected);
+}
+
+void TestDbEngine::saveCreatesMissingFolder()
+{
+    const QString file = configIn(QStringLiteral("new/folder/aliases.cfg"));
+    session().addAlias(QStringLiteral("TarvSys"), QStringLiteral("INTRBASE"), params({u"USER NAME=QELDBA"_s}));
+    QVERIFY(!QFile::exists(file));
+    session().saveConfigFile();
+    QCOMPARE(readAll(file), QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n"));
+}
+
+void TestDbEngine::saveFailure_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder"); // else a file stands where the folder should be
+
+    QTest::newRow("folder read-only (0555)") << true;
+    QTest::newRow("a file where the folder should be") << false;
+}
+
+void TestDbEngine::saveFailure()
+{
+    QFETCH(bool, readOnlyFolder);
+    const QString folder = m_dir->filePath(QStringLiteral("cfg"));
+    const QString file = configIn(QStringLiteral("cfg/aliases.cfg"));
+    const QByteArray old = "[TarvSys]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n";
+    if (readOnlyFolder) {
+        QVERIFY(QDir().mkpath(folder));
+        writeAll(file, old);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=SYSDBA"_s}));
+    } else {
+        writeAll(folder, old);
+        session().addAlias(QStringLiteral("TarvSys"), QStringLiteral("INTRBASE"), params({u"USER NAME=SYSDBA"_s}));
+    }
+
+    const QString error = engineError([] { session().saveConfigFile(); });
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(error.contains(file), qPrintable(error));
+    QCOMPARE(readAll(readOnlyFolder ? file : folder), old);
+    QCOMPARE(QDir(readOnlyFolder ? folder : m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDbEngine)
+#include "tst_dbengine.moc"
