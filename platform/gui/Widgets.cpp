@@ -1,0 +1,222 @@
+#include "platform/gui/Widgets.h"
+
+#include "platform/gui/Application.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace tarvik {
+
+// --- BitBtn ---
+
+BitBtn::BitBtn(QWidget* parent) : BitBtn(QString(), parent) {}
+
+BitBtn::BitBtn(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    setAutoDefault(false);
+    setDefault(false);
+    connect(this, &QPushButton::clicked, this, &BitBtn::userClicked);
+}
+
+void BitBtn::setOnClick(std::function<void()> handler)
+{
+    m_onClick = std::move(handler);
+}
+
+void BitBtn::Click()
+{
+    if (m_onClick)
+        m_onClick();
+}
+
+void BitBtn::userClicked()
+{
+    application::guarded([this] { Click(); });
+}
+
+// --- RadioGroup ---
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
+{
+    m_group->setExclusive(true);
+    auto* layout = new QGridLayout(this);
+    const int columnCount = std::max(columns, 1);
+    const int perColumn = std::max(1, (static_cast<int>(items.size()) + columnCount - 1) / columnCount);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items.at(i), this);
+        m_group->addButton(button, i);
+        layout->addWidget(button, i % perColumn, i / perColumn);
+        m_items.append(button);
+    }
+    connect(m_group, &QButtonGroup::idToggled, this, &RadioGroup::itemToggled);
+    connect(this, &QObject::objectNameChanged, this, &RadioGroup::nameItems);
+}
+
+QRadioButton* RadioGroup::item(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    index = std::clamp(index, -1, count() - 1);
+    if (index == m_itemIndex)
+        return;
+    checkOnly(index);
+    m_itemIndex = index;
+    if (m_onClick)
+        m_onClick();
+}
+
+void RadioGroup::setOnClick(std::function<void()> handler)
+{
+    m_onClick = std::move(handler);
+}
+
+void RadioGroup::itemToggled(int id, bool checked)
+{
+    if (!checked || m_settingFromCode || id == m_itemIndex)
+        return;
+    m_itemIndex = id;
+    application::guarded([this] {
+        if (m_onClick)
+            m_onClick();
+    });
+}
+
+void RadioGroup::nameItems()
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items.at(i)->setObjectName(objectName() + QStringLiteral("_item") + QString::number(i));
+}
+
+void RadioGroup::checkOnly(int index)
+{
+    m_settingFromCode = true;
+    if (index < 0) {
+        // An exclusive group never lets its checked button go; clearing needs it lifted.
+        m_group->setExclusive(false);
+        for (QRadioButton* button : std::as_const(m_items))
+            button->setChecked(false);
+        m_group->setExclusive(true);
+    } else {
+        m_items.at(index)->setChecked(true);
+    }
+    m_settingFromCode = false;
+}
+
+// --- CaptionStrip ---
+
+CaptionStrip::CaptionStrip(QWidget* parent) : CaptionStrip(QString(), parent) {}
+
+CaptionStrip::CaptionStrip(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+}
+
+void CaptionStrip::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize CaptionStrip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.height() + 8, metrics.horizontalAdvance(m_text) + 16};
+}
+
+void CaptionStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0.0, QColor(0x0a, 0x24, 0x6a));
+    shade.setColorAt(1.0, QColor(0x3a, 0x6e, 0xc8));
+    painter.fillRect(rect(), shade);
+
+    // Turned a quarter to the left, the text reads from the bottom edge upwards.
+    painter.translate(0, height());
+    painter.rotate(-90);
+    const QRect area(8, 0, height() - 16, width());
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    painter.drawText(area.translated(1, 1), flags, m_text);
+    painter.setPen(Qt::white);
+    painter.drawText(area, flags, m_text);
+}
+
+// --- PageControl ---
+
+namespace {
+const char* const kButtonTabs = "QTabBar::tab { border: 1px solid palette(dark); border-radius: 2px;"
+                                " background: palette(button); padding: 3px 10px; margin: 2px 1px; }"
+                                "QTabBar::tab:selected { border: 1px solid palette(shadow);"
+                                " background: palette(midlight); }";
+const char* const kFlatButtonTabs = "QTabBar::tab { border: 1px solid transparent; background: transparent;"
+                                    " padding: 3px 10px; margin: 2px 1px; }"
+                                    "QTabBar::tab:hover { border: 1px solid palette(mid); }"
+                                    "QTabBar::tab:selected { border: 1px solid palette(dark);"
+                                    " background: palette(midlight); }";
+} // namespace
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {}
+
+void PageControl::setTabStyle(TabStyle style)
+{
+    m_tabStyle = style;
+    switch (style) {
+    case TabStyle::Tabs:
+        tabBar()->setStyleSheet(QString());
+        setDocumentMode(false);
+        break;
+    case TabStyle::Buttons:
+        tabBar()->setStyleSheet(QLatin1String(kButtonTabs));
+        setDocumentMode(true);
+        break;
+    case TabStyle::FlatButtons:
+        tabBar()->setStyleSheet(QLatin1String(kFlatButtonTabs));
+        setDocumentMode(true);
+        break;
+    }
+}
+
+void PageControl::setPageVisible(QWidget* page, bool visible)
+{
+    const int index = indexOf(page);
+    if (index >= 0)
+        setTabVisible(index, visible);
+}
+
+bool PageControl::isPageVisible(QWidget* page) const
+{
+    const int index = indexOf(page);
+    return index >= 0 && isTabVisible(index);
+}
+
+void PageControl::setActivePage(QWidget* page)
+{
+    if (indexOf(page) >= 0)
+        setCurrentWidget(page);
+}
+
+QWidget* PageControl::activePage() const
+{
+    return currentWidget();
+}
+
+} // namespace tarvik

@@ -1,0 +1,671 @@
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Widgets.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+using namespace tarvik;
+
+namespace {
+
+// Answers every browse dialog with `answer` and remembers the start folders asked for.
+class BrowseRecorder
+{
+public:
+    explicit BrowseRecorder(QString answer = QString())
+    {
+        dialogs::setBrowseHandler([this, answer](const QString& startFolder) {
+            m_startFolders.append(startFolder);
+            return answer;
+        });
+    }
+    ~BrowseRecorder() { dialogs::setBrowseHandler({}); }
+    BrowseRecorder(const BrowseRecorder&) = delete;
+    BrowseRecorder& operator=(const BrowseRecorder&) = delete;
+
+    const QStringList& startFolders() const { return m_startFolders; }
+
+private:
+    QStringList m_startFolders;
+};
+
+// Switches the current directory for one test and back.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const QString& path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentDirectory() { QDir::setCurrent(m_previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    QString m_previous;
+};
+
+enum class Action { ByCode, ByUser };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void formatFloat_data();
+    void formatFloat();
+    void formatFloatHugeValue();
+
+    void toQtFilter_data();
+    void toQtFilter();
+    void defaultExt_data();
+    void defaultExt();
+
+    void numericEditDisplay_data();
+    void numericEditDisplay();
+    void numericEditRejectsNoNumber_data();
+    void numericEditRejectsNoNumber();
+    void numericEditTyping();
+
+    void radioGroupClick_data();
+    void radioGroupClick();
+    void radioGroupNamesItems();
+    void radioGroupUserClickError();
+
+    void bitBtnClick();
+    void bitBtnEnterClicksNothing();
+
+    void buttonEditExit();
+    void buttonEditReadOnly();
+    void browseButton_data();
+    void browseButton();
+    void noBrowseButton();
+    void dialogStartFolder_data();
+    void dialogStartFolder();
+
+    void pageControl();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWidgets::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    application::setTitle(QStringLiteral("Tarvik POS Registration"));
+}
+
+void TestWidgets::formatFloat_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+
+    const QString z = QStringLiteral("000");
+    QTest::newRow("zero") << 0.0 << z << QStringLiteral("000");
+    QTest::newRow("one digit padded") << 7.0 << z << QStringLiteral("007");
+    QTest::newRow("two digits padded") << 42.0 << z << QStringLiteral("042");
+    QTest::newRow("more digits than zeros") << 1234.0 << z << QStringLiteral("1234");
+    QTest::newRow("half rounds up") << 7.5 << z << QStringLiteral("008");
+    QTest::newRow("even half rounds away from zero") << 2.5 << z << QStringLiteral("003");
+    QTest::newRow("negative half rounds away from zero") << -7.5 << z << QStringLiteral("-008");
+    QTest::newRow("quarter rounds down") << 7.25 << z << QStringLiteral("007");
+    QTest::newRow("negative gets minus in front") << -7.0 << z << QStringLiteral("-007");
+    QTest::newRow("just below a half rounds down") << 0.49999999999999994 << z << QStringLiteral("000");
+    QTest::newRow("small negative rounds to unsigned zero") << -0.4 << z << QStringLiteral("000");
+    QTest::newRow("negative zero") << -0.0 << z << QStringLiteral("000");
+    QTest::newRow("rounding carries into a new digit") << 999.5 << z << QStringLiteral("1000");
+    QTest::newRow("no thousands separator") << 1234567.0 << z << QStringLiteral("1234567");
+    QTest::newRow("large whole number") << 1e20 << z << QStringLiteral("100000000000000000000");
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << z << QStringLiteral("NAN");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << z << QStringLiteral("INF");
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << z << QStringLiteral("-INF");
+    QTest::newRow("fixed fraction, exact half") << 2.125 << QStringLiteral("0.00") << QStringLiteral("2.13");
+    QTest::newRow("fixed fraction padded") << 2.5 << QStringLiteral("0.00") << QStringLiteral("2.50");
+    QTest::newRow("optional fraction digits dropped") << 2.5 << QStringLiteral("0.##") << QStringLiteral("2.5");
+    QTest::newRow("optional fraction of a whole number") << 3.0 << QStringLiteral("0.##") << QStringLiteral("3");
+}
+
+void TestWidgets::formatFloat()
+{
+    QFETCH(double, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    QCOMPARE(tarvik::formatFloat(value, pattern), expected);
+}
+
+void TestWidgets::formatFloatHugeValue()
+{
+    const QString text = tarvik::formatFloat(DBL_MAX, QStringLiteral("000"));
+    QCOMPARE(text.size(), 309);
+    QVERIFY(text.startsWith(QStringLiteral("17976931348623157")));
+    QCOMPARE(tarvik::formatFloat(-DBL_MAX, QStringLiteral("000")), QLatin1Char('-') + text);
+    QCOMPARE(tarvik::formatFloat(DBL_MIN, QStringLiteral("000")), QStringLiteral("000"));
+}
+
+void TestWidgets::toQtFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two entries") << QStringLiteral("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*")
+                                 << QStringLiteral("Interbase Files (*.gdb);;Any Files (*.*)");
+    QTest::newRow("pattern other than the caption's names the files listed")
+        << QStringLiteral("Setup Ini Files (*.ini)|Setup.ini") << QStringLiteral("Setup Ini Files (Setup.ini)");
+    QTest::newRow("caption without patterns")
+        << QStringLiteral("Databases|*.gdb") << QStringLiteral("Databases (*.gdb)");
+    QTest::newRow("several patterns") << QStringLiteral("Databases (*.gdb;*.ib)|*.gdb;*.ib")
+                                      << QStringLiteral("Databases (*.gdb;*.ib)");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestWidgets::toQtFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    QCOMPARE(FileEdit::toQtFilter(filter), expected);
+}
+
+void TestWidgets::defaultExt_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("wildcard form") << QStringLiteral("*.gdb") << QStringLiteral("gdb");
+    QTest::newRow("dot form") << QStringLiteral(".ini") << QStringLiteral("ini");
+    QTest::newRow("bare suffix") << QStringLiteral("gdb") << QStringLiteral("gdb");
+}
+
+void TestWidgets::defaultExt()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, suffix);
+    FileEdit edit;
+    edit.setDefaultExt(extension);
+    QCOMPARE(edit.defaultSuffix(), suffix);
+}
+
+void TestWidgets::numericEditDisplay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("whole number") << QStringLiteral("7") << 7.0 << QStringLiteral("007");
+    QTest::newRow("blanks around") << QStringLiteral("  42 ") << 42.0 << QStringLiteral("042");
+    QTest::newRow("empty is zero") << QString() << 0.0 << QStringLiteral("000");
+    QTest::newRow("blanks only is zero") << QStringLiteral("   ") << 0.0 << QStringLiteral("000");
+    QTest::newRow("fraction keeps its value") << QStringLiteral("7.5") << 7.5 << QStringLiteral("008");
+    QTest::newRow("negative") << QStringLiteral("-7") << -7.0 << QStringLiteral("-007");
+    QTest::newRow("exponent") << QStringLiteral("1e3") << 1000.0 << QStringLiteral("1000");
+}
+
+void TestWidgets::numericEditDisplay()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+
+    NumericEdit edit;
+    edit.setDisplayFormat(QStringLiteral("000"));
+    edit.setTextFromCode(text);
+    QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.text(), shown);
+}
+
+void TestWidgets::numericEditRejectsNoNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("'abc' is not a valid floating point value");
+    QTest::newRow("blanks trimmed in the message")
+        << QStringLiteral(" abc ") << QStringLiteral("'abc' is not a valid floating point value");
+    QTest::newRow("thousands separator") << QStringLiteral("1,000")
+                                         << QStringLiteral("'1,000' is not a valid floating point value");
+    QTest::newRow("infinity word") << QStringLiteral("inf")
+                                   << QStringLiteral("'inf' is not a valid floating point value");
+    QTest::newRow("overflow") << QStringLiteral("1e999")
+                              << QStringLiteral("'1e999' is not a valid floating point value");
+}
+
+void TestWidgets::numericEditRejectsNoNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    NumericEdit edit;
+    edit.setDisplayFormat(QStringLiteral("000"));
+    edit.setTextFromCode(QStringLiteral("5"));
+    try {
+        edit.setTextFromCode(text);
+        QFAIL("no exception");
+    } catch (const EConvertError& e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(edit.value(), 5.0);
+    QCOMPARE(edit.text(), QStringLiteral("005"));
+}
+
+void TestWidgets::numericEditTyping()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* edit = new NumericEdit(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->setDisplayFormat(QStringLiteral("000"));
+    edit->setTextFromCode(QStringLiteral("7"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QCOMPARE(edit->text(), QStringLiteral("7"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("x1"));
+    QCOMPARE(edit->value(), 0.0);
+    other->setFocus();
+    QCOMPARE(edit->text(), QStringLiteral("000"));
+    QCOMPARE(edit->plainText(), QStringLiteral("x1"));
+
+    edit->setFocus();
+    QCOMPARE(edit->text(), QStringLiteral("x1"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("12.5"));
+    other->setFocus();
+    QCOMPARE(edit->value(), 12.5);
+    QCOMPARE(edit->text(), QStringLiteral("013"));
+}
+
+void TestWidgets::radioGroupClick_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("code selects from none") << -1 << Action::ByCode << 0 << 1 << 0;
+    QTest::newRow("code selects another item") << 0 << Action::ByCode << 1 << 1 << 1;
+    QTest::newRow("code sets the same item") << 1 << Action::ByCode << 1 << 0 << 1;
+    QTest::newRow("code clears") << 1 << Action::ByCode << -1 << 1 << -1;
+    QTest::newRow("code clears what is clear") << -1 << Action::ByCode << -1 << 0 << -1;
+    QTest::newRow("code index past the end takes the last") << 0 << Action::ByCode << 7 << 1 << 1;
+    QTest::newRow("user selects from none") << -1 << Action::ByUser << 1 << 1 << 1;
+    QTest::newRow("user selects another item") << 0 << Action::ByUser << 1 << 1 << 1;
+    QTest::newRow("user clicks the selected item") << 1 << Action::ByUser << 1 << 0 << 1;
+}
+
+void TestWidgets::radioGroupClick()
+{
+    QFETCH(int, start);
+    QFETCH(Action, action);
+    QFETCH(int, target);
+    QFETCH(int, calls);
+    QFETCH(int, index);
+
+    RadioGroup group(QStringLiteral("Interbase Server"),
+                     {QStringLiteral("Local  Server"), QStringLiteral("Remote Server")}, 2);
+    group.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&group));
+    group.setItemIndex(start);
+    int called = 0;
+    int indexSeenByHandler = -2;
+    group.setOnClick([&] {
+        ++called;
+        indexSeenByHandler = group.itemIndex();
+    });
+
+    if (action == Action::ByCode)
+        group.setItemIndex(target);
+    else
+        QTest::mouseClick(group.item(target), Qt::LeftButton);
+
+    QCOMPARE(called, calls);
+    QCOMPARE(group.itemIndex(), index);
+    if (calls > 0)
+        QCOMPARE(indexSeenByHandler, index);
+    for (int i = 0; i < group.count(); ++i)
+        QCOMPARE(group.item(i)->isChecked(), i == index);
+}
+
+void TestWidgets::radioGroupNamesItems()
+{
+    RadioGroup group(QString(), {QStringLiteral("GDB"), QStringLiteral("Path")}, 2);
+    group.setObjectName(QStringLiteral("RadioGroup1"));
+    QCOMPARE(group.findChild<QRadioButton*>(QStringLiteral("RadioGroup1_item0")), group.item(0));
+    QCOMPARE(group.findChild<QRadioButton*>(QStringLiteral("RadioGroup1_item1")), group.item(1));
+    QCOMPARE(group.item(1)->text(), QStringLiteral("Path"));
+    QCOMPARE(group.itemIndex(), -1);
+}
+
+void TestWidgets::radioGroupUserClickError()
+{
+    testsupport::BoxRecorder boxes;
+    RadioGroup group(QString(), {QStringLiteral("GDB"), QStringLiteral("Path")}, 2);
+    group.setOnClick([] { throw Exception(QStringLiteral("Refused")); });
+    group.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&group));
+
+    QVERIFY_THROWS_EXCEPTION(Exception, group.setItemIndex(0));
+    QVERIFY(boxes.boxes().isEmpty());
+    QTest::mouseClick(group.item(1), Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Refused.")});
+    QCOMPARE(group.itemIndex(), 1);
+}
+
+void TestWidgets::bitBtnClick()
+{
+    testsupport::BoxRecorder boxes;
+    BitBtn button(QStringLiteral("Apply"));
+    QVERIFY(!button.autoDefault());
+    QVERIFY(!button.isDefault());
+    int runs = 0;
+    button.setOnClick([&] {
+        ++runs;
+        throw Exception(QStringLiteral("Unable to write to /x/Register.ini"));
+    });
+
+    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QCOMPARE(runs, 1);
+    QVERIFY(boxes.boxes().isEmpty());
+
+    // A hidden button is clicked by code all the same.
+    button.hide();
+    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QCOMPARE(runs, 2);
+
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(runs, 3);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().constFirst().kind, dialogs::BoxKind::Error);
+    QCOMPARE(boxes.boxes().constFirst().caption, QStringLiteral("Tarvik POS Registration"));
+    QCOMPARE(boxes.boxes().constFirst().text, QStringLiteral("Unable to write to /x/Register.ini."));
+
+    button.setOnClick([&] {
+        ++runs;
+        Abort();
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(runs, 4);
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+void TestWidgets::bitBtnEnterClicksNothing()
+{
+    QDialog dialog;
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    auto* button = new BitBtn(QStringLiteral("OK"), &dialog);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    int runs = 0;
+    button->setOnClick([&] { ++runs; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(runs, 0);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(runs, 1);
+}
+
+void TestWidgets::buttonEditExit()
+{
+    testsupport::BoxRecorder boxes;
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* first = new FolderEdit(&window);
+    auto* second = new FolderEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QSignalSpy exits(first, &ButtonEdit::exited);
+    int handlerRuns = 0;
+    first->setOnExit([&] {
+        ++handlerRuns;
+        throw Exception(QStringLiteral("Bad path"));
+    });
+
+    first->setFocus();
+    first->setText(QStringLiteral("/some/folder"));
+    QCOMPARE(exits.count(), 0);
+    second->setFocus();
+    QCOMPARE(exits.count(), 1);
+    QCOMPARE(handlerRuns, 1);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Bad path.")});
+
+    // Setting the text of a field that does not have the focus is no exit either.
+    first->setText(QStringLiteral("/other"));
+    second->setText(QStringLiteral("/other"));
+    first->setFocus();
+    QCOMPARE(exits.count(), 1);
+    first->clearFocus();
+    QCOMPARE(exits.count(), 1);
+}
+
+void TestWidgets::buttonEditReadOnly()
+{
+    FolderEdit edit;
+    const QColor window = edit.palette().color(QPalette::Window);
+    const QColor base = edit.palette().color(QPalette::Base);
+    QCOMPARE(edit.focusPolicy(), Qt::StrongFocus);
+
+    edit.setReadOnlyField(true);
+    QVERIFY(edit.isReadOnly());
+    QCOMPARE(edit.focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(edit.palette().color(QPalette::Base), window);
+
+    edit.setReadOnlyField(false);
+    QVERIFY(!edit.isReadOnly());
+    QCOMPARE(edit.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(edit.palette().color(QPalette::Base), base);
+}
+
+void TestWidgets::browseButton_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("handlerRuns");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString start = QStringLiteral("/start");
+    const QString picked = QStringLiteral("/picked/folder");
+    QTest::newRow("folder picked replaces the text")
+        << false << QString() << picked << 0 << 1 << picked << QStringList();
+    QTest::newRow("dialog cancelled keeps the text")
+        << false << QString() << QString() << 0 << 1 << start << QStringList();
+    QTest::newRow("handler runs before the dialog")
+        << false << QStringLiteral("none") << picked << 1 << 1 << picked << QStringList();
+    QTest::newRow("handler aborts, no dialog")
+        << false << QStringLiteral("abort") << picked << 1 << 0 << start << QStringList();
+    QTest::newRow("handler fails, no dialog, error shown")
+        << false << QStringLiteral("error") << picked << 1 << 0 << start << QStringList{QStringLiteral("Remote path.")};
+    QTest::newRow("read-only field ignores the button")
+        << true << QStringLiteral("none") << picked << 0 << 0 << start << QStringList();
+}
+
+void TestWidgets::browseButton()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, handler);
+    QFETCH(QString, answer);
+    QFETCH(int, handlerRuns);
+    QFETCH(int, dialogs);
+    QFETCH(QString, text);
+    QFETCH(QStringList, boxes);
+
+    testsupport::BoxRecorder recorder;
+    BrowseRecorder browse(answer);
+    FolderEdit edit;
+    edit.setText(QStringLiteral("/start"));
+    edit.setReadOnlyField(readOnly);
+    int runs = 0;
+    int dialogsBeforeHandler = -1;
+    if (!handler.isEmpty()) {
+        edit.setOnButtonClick([&] {
+            ++runs;
+            dialogsBeforeHandler = static_cast<int>(browse.startFolders().size());
+            if (handler == QStringLiteral("abort"))
+                Abort();
+            if (handler == QStringLiteral("error"))
+                throw Exception(QStringLiteral("Remote path"));
+        });
+    }
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(edit.button()->isVisible());
+
+    QTest::mouseClick(edit.button(), Qt::LeftButton);
+
+    QCOMPARE(runs, handlerRuns);
+    if (runs > 0)
+        QCOMPARE(dialogsBeforeHandler, 0);
+    QCOMPARE(browse.startFolders().size(), dialogs);
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(recorder.texts(), boxes);
+}
+
+void TestWidgets::noBrowseButton()
+{
+    BrowseRecorder browse(QStringLiteral("/picked"));
+    FileEdit edit;
+    int runs = 0;
+    edit.setOnButtonClick([&] { ++runs; });
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setFocus();
+
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(browse.startFolders().size(), 1);
+    QCOMPARE(edit.text(), QStringLiteral("/picked"));
+
+    edit.setText(QString());
+    edit.setButtonWidth(0);
+    QVERIFY(!edit.button()->isVisible());
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    edit.clickButton();
+    QCOMPARE(runs, 1);
+    QCOMPARE(browse.startFolders().size(), 1);
+    QCOMPARE(edit.text(), QString());
+}
+
+void TestWidgets::dialogStartFolder_data()
+{
+    QTest::addColumn<bool>("fileEdit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("startFolder");
+    QTest::addColumn<QString>("expected");
+
+    // Relative to the temporary folder, which is the current directory.
+    QTest::newRow("folder edit, field holds an existing folder")
+        << false << QStringLiteral("@/Reports") << QStringLiteral("Db/") << QStringLiteral("@/Reports");
+    QTest::newRow("folder edit, empty field, relative start folder")
+        << false << QString() << QStringLiteral("Db/") << QStringLiteral("@/Db");
+    QTest::newRow("folder edit, field holds a missing folder")
+        << false << QStringLiteral("@/Missing") << QStringLiteral("DbTrain/") << QStringLiteral("@/DbTrain");
+    QTest::newRow("folder edit, relative folder in the field")
+        << false << QStringLiteral("Reports") << QStringLiteral("Db/") << QStringLiteral("@/Reports");
+    QTest::newRow("folder edit, no start folder") << false << QString() << QString() << QStringLiteral("@");
+    QTest::newRow("file edit, folder of the file exists")
+        << true << QStringLiteral("@/Reports/TARVAPP.GDB") << QStringLiteral("DB") << QStringLiteral("@/Reports");
+    QTest::newRow("file edit, folder of the file missing")
+        << true << QStringLiteral("@/Missing/TARVAPP.GDB") << QStringLiteral("DB") << QStringLiteral("@/DB");
+    QTest::newRow("file edit, name without a folder")
+        << true << QStringLiteral("TARVAPP.GDB") << QStringLiteral("DB") << QStringLiteral("@/DB");
+    QTest::newRow("file edit, empty field") << true << QString() << QStringLiteral("DB") << QStringLiteral("@/DB");
+}
+
+void TestWidgets::dialogStartFolder()
+{
+    QFETCH(bool, fileEdit);
+    QFETCH(QString, text);
+    QFETCH(QString, startFolder);
+    QFETCH(QString, expected);
+
+    const QString root = QDir(m_dir.path()).canonicalPath();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Reports")));
+    text.replace(QLatin1Char('@'), root);
+    expected.replace(QLatin1Char('@'), root);
+    CurrentDirectory current(root);
+
+    BrowseRecorder browse;
+    FolderEdit folderEdit;
+    FileEdit fileEditWidget;
+    ButtonEdit& edit = fileEdit ? static_cast<ButtonEdit&>(fileEditWidget) : folderEdit;
+    edit.setText(text);
+    edit.setStartFolder(startFolder);
+    edit.clickButton();
+    QCOMPARE(browse.startFolders(), QStringList{expected});
+    QCOMPARE(edit.text(), text);
+}
+
+void TestWidgets::pageControl()
+{
+    PageControl pages;
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* third = new QWidget;
+    pages.addTab(first, QStringLiteral("Local Server"));
+    pages.addTab(second, QStringLiteral("Remote Server"));
+    pages.addTab(third, QStringLiteral("Other"));
+    pages.setTabStyle(PageControl::TabStyle::Buttons);
+    QCOMPARE(pages.tabStyle(), PageControl::TabStyle::Buttons);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+
+    QCOMPARE(pages.activePage(), first);
+    pages.setActivePage(second);
+    QCOMPARE(pages.activePage(), second);
+    QVERIFY(second->isVisible());
+
+    pages.setPageVisible(third, false);
+    QVERIFY(!pages.isPageVisible(third));
+    QVERIFY(pages.isPageVisible(first));
+    QCOMPARE(pages.activePage(), second);
+
+    pages.setPageVisible(first, false);
+    QVERIFY(!pages.isPageVisible(first));
+    QCOMPARE(pages.activePage(), second);
+
+    pages.setPageVisible(third, true);
+    pages.setActivePage(third);
+    QCOMPARE(pages.activePage(), third);
+    QVERIFY(third->isVisible());
+    QVERIFY(!pages.isPageVisible(nullptr));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
