@@ -1,0 +1,206 @@
+#include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
+
+#include "ConfigureTools/AliasRegistration.h"
+#include "ConfigureTools/SettingsKeys.h"
+#include "platform/core/Files.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Timing.h"
+#include "platform/gui/Application.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+namespace Keys = Settings::Database;
+
+// The keys of one database set, main or training.
+struct SetKeys
+{
+    QLatin1String stkServer;
+    QLatin1String hisServer;
+    QLatin1String stkFile;
+    QLatin1String hisFile;
+    QLatin1String path;
+    QLatin1String purgePath;
+    QLatin1String remotePath;
+    QLatin1String remotePurgePath;
+};
+
+constexpr SetKeys kMainSet{
+    .stkServer = Keys::TARVSTK_SERVER,
+    .hisServer = Keys::TARVHIS_SERVER,
+    .stkFile = Keys::TARVSTK_FILE,
+    .hisFile = Keys::TARVHIS_FILE,
+    .path = Keys::TARV_PATH,
+    .purgePath = Keys::TARV_PURGE_PATH,
+    .remotePath = Keys::TARV_PATH_R,
+    .remotePurgePath = Keys::TARV_PURGE_PATH_R,
+};
+constexpr SetKeys kTrainingSet{
+    .stkServer = Keys::TRAINSTK_SERVER,
+    .hisServer = Keys::TRAINHIS_SERVER,
+    .stkFile = Keys::TRAINSTK_FILE,
+    .hisFile = Keys::TRAINHIS_FILE,
+    .path = Keys::TRAIN_PATH,
+    .purgePath = Keys::TRAIN_PURGE_PATH,
+    .remotePath = Keys::TRAIN_PATH_R,
+    .remotePurgePath = Keys::TRAIN_PURGE_PATH_R,
+};
+
+const QString kArchiveGdbSuffix = QStringLiteral(" Archive GDB");
+const QString kStockFileName = QStringLiteral("TarvStk.gdb");
+const QString kHistoryFileName = QStringLiteral("TarvHis.gdb");
+
+constexpr int kYearsListed = 20;
+
+} // namespace
+
+TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
+    : QDialog(parent), SettingsFile(settingsFile)
+{
+    setObjectName(QStringLiteral("dlgArchiveGDB"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Archive GDB"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(358, 110);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 345, 57);
+
+    Label1 = new QLabel(QStringLiteral("Path : "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(16, 16);
+    Label1->adjustSize();
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
+    ComboBox1->setGeometry(16, 32, 329, 21);
+    QFont listFont;
+    listFont.setStyleHint(QFont::SansSerif);
+    listFont.setFamily(QStringLiteral("Sans Serif"));
+    listFont.setPointSize(8);
+    ComboBox1->setFont(listFont);
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
+                                            "color: #ffffff; }"));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(103, 76, 75, 25);
+    OKBtn->setDefault(true);
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(191, 76, 75, 25);
+
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, ComboBox1);
+    OKBtn->setFocus();
+
+    // The dialog closes after OK also when the handler ended in an error.
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        tarvik::application::guarded([this] { OKBtnClick(); });
+        accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    // An error here is shown, and the dialog still opens with what was built so far.
+    tarvik::application::guarded([this] { FormCreate(); });
+}
+
+void TdlgArchiveGDB::FormCreate()
+{
+    CurrentYear = static_cast<quint16>(tarvik::timing::currentDate().year());
+
+    const auto read = [this](QLatin1String key) { return SettingsFile.readString(Keys::Section, key, QString()); };
+    DefaultServer = read(Keys::DEFAULT_SERVER);
+    DatabaseServer = read(Keys::DATABASE_SERVER);
+    OsServer = SettingsFile.readString(Keys::Section, Keys::OS_SERVER, QStringLiteral("0"));
+    ServerName = read(Keys::SERVER_NAME);
+
+    // Only exactly "C" is the main set; anything else, a missing value too, is the training set.
+    const SetKeys& set = DefaultServer == QLatin1String("C") ? kMainSet : kTrainingSet;
+    StkServer = read(set.stkServer);
+    HisServer = read(set.hisServer);
+    StkFile = read(set.stkFile);
+    HisFile = read(set.hisFile);
+
+    const bool remote = DatabaseServer == QLatin1String("REMOTE");
+    DatabasePath = read(remote ? set.remotePath : set.path);
+    PurgePath = read(remote ? set.remotePurgePath : set.purgePath);
+
+    Label1->setText(Label1->text() + PurgePath);
+    Label1->adjustSize();
+
+    ComboBox1->clear();
+    ComboBox1->addItem(Settings::DefaultGdb);
+    ComboBox1->setCurrentIndex(0);
+
+    for (int i = 0; i < kYearsListed; ++i) {
+        const QString year = QString::number(CurrentYear - i);
+        if (tarvik::files::directoryExists(PurgePath + QLatin1Char('/') + year))
+            ComboBox1->addItem(year + kArchiveGdbSuffix);
+    }
+
+    const QString stored = SettingsFile.readString(Keys::Section, Keys::ARCHIVE_GDB, Settings::DefaultGdb);
+    const int storedIndex = ComboBox1->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (storedIndex >= 0)
+        ComboBox1->setCurrentIndex(storedIndex);
+}
+
+void TdlgArchiveGDB::OKBtnClick()
+{
+    ApplyArchiveAliases();
+    SettingsFile.writeString(Keys::Section, Keys::ARCHIVE_GDB, ComboBox1->currentText());
+}
+
+void TdlgArchiveGDB::ApplyArchiveAliases()
+{
+    QString stockLocation;
+    QString historyLocation;
+    QString stockCheckFile;
+    QString historyCheckFile;
+
+    if (ComboBox1->currentIndex() == 0) {
+        stockLocation = StkServer;
+        historyLocation = HisServer;
+        stockCheckFile = StkFile;
+        historyCheckFile = HisFile;
+    } else {
+        const QString year = ComboBox1->currentText().left(4);
+        const auto yearPath = [&year](const QString& base, const QString& separator, const QString& fileName) {
+            return base + separator + year + separator + fileName;
+        };
+        const QString slash = QStringLiteral("/");
+        if (DatabaseServer == QLatin1String("REMOTE")) {
+            // The path as the server sees it; any value other than "0" is read as a Linux server.
+            const QString separator = OsServer == QLatin1String("0") ? QStringLiteral("\\") : QStringLiteral("/");
+            stockLocation = ServerName + yearPath(DatabasePath, separator, kStockFileName);
+            historyLocation = ServerName + yearPath(DatabasePath, separator, kHistoryFileName);
+        } else {
+            // A local server is this workstation.
+            stockLocation = yearPath(DatabasePath, slash, kStockFileName);
+            historyLocation = yearPath(DatabasePath, slash, kHistoryFileName);
+        }
+        stockCheckFile = yearPath(PurgePath, slash, kStockFileName);
+        historyCheckFile = yearPath(PurgePath, slash, kHistoryFileName);
+    }
+
+    const bool checkFile = DatabaseServer == QLatin1String("LOCAL");
+    RegisterAlias(QStringLiteral("TarvStk"), stockLocation, QStringLiteral("QELDBA"), stockCheckFile, checkFile,
+                  QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n") + stockCheckFile);
+    RegisterAlias(QStringLiteral("TarvHis"), historyLocation, QStringLiteral("SYSDBA"), historyCheckFile, checkFile,
+                  QStringLiteral("Cannot Locate Interbase Data File : History GDB\r\n") + historyCheckFile);
+}
