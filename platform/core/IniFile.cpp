@@ -1,0 +1,224 @@
+#include "platform/core/IniFile.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
+#include "platform/core/IniParser.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvik {
+
+namespace {
+
+enum class FileState { Read, Missing, Unreadable };
+
+FileState readWholeFile(const QString& fileName, QByteArray& contents)
+{
+    // O_NONBLOCK, so that a FIFO in the file's place cannot hang a read.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+    FileState state = FileState::Unreadable;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // One byte more than the size, to notice a file that grows while it is read.
+        contents.resize(qsizetype(st.st_size) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == contents.size())
+                contents.resize(contents.size() * 2);
+            const ssize_t n = ::read(fd, contents.data() + filled, static_cast<size_t>(contents.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0) {
+                    contents.resize(filled);
+                    state = FileState::Read;
+                }
+                break;
+            }
+            filled += n;
+        }
+    }
+    ::close(fd);
+    return state;
+}
+
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Blanks in front are skipped; then decimal digits with an optional sign within a signed
+// 32-bit number, or $, x, X, 0x, 0X and hexadecimal digits within 32 bits (taken as a
+// 32-bit int, so 0xFFFFFFFF is -1). Nothing may follow the digits.
+std::optional<int> toInteger(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && ini::isBlank(text[i].unicode()))
+        ++i;
+    bool hex = false;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (hex) {
+        if (i == n)
+            return std::nullopt;
+        quint64 value = 0;
+        for (; i < n; ++i) {
+            const int digit = hexDigit(text[i].unicode());
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + quint64(digit);
+            if (value > 0xFFFFFFFFu)
+                return std::nullopt;
+        }
+        return static_cast<int>(static_cast<quint32>(value));
+    }
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == n)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(INT_MAX) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+bool holdsLineBreakOrNul(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+// The file's bytes with the one change: the key's line rewritten, a key line inserted into
+// its section, or the section appended. Every other byte stays as it was.
+template <typename Char>
+QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype offset, const QString& section,
+                     const QString& key, const QString& value)
+{
+    using String = std::basic_string<Char>;
+    const String lineBreak = {Char('\r'), Char('\n')};
+    const String sectionName = ini::encode<Char>(section);
+    const String keyName = ini::encode<Char>(key);
+    const String valueText = ini::encode<Char>(value);
+    const ini::Location found =
+        ini::locate<Char>(text, ini::trimmed(ini::Text<Char>(sectionName)), ini::trimmed(ini::Text<Char>(keyName)));
+
+    size_t from = text.size();
+    size_t to = text.size();
+    String insert;
+    if (found.keyFound) {
+        // The key keeps its place and its spelling.
+        from = found.keyLine.begin;
+        to = found.keyLine.end;
+        insert = String(text.substr(found.key.name.begin, found.key.name.size())) + Char('=') + valueText;
+    } else if (found.sectionFound) {
+        from = to = found.insertAt;
+        if (found.insertNeedsBreak)
+            insert = lineBreak;
+        insert += keyName + Char('=') + valueText + lineBreak;
+    } else {
+        if (!text.empty() && !ini::isBreak(text.back()))
+            insert = lineBreak;
+        insert += Char('[') + sectionName + Char(']') + lineBreak + keyName + Char('=') + valueText + lineBreak;
+    }
+
+    const auto unit = qsizetype(sizeof(Char));
+    const qsizetype head = offset + qsizetype(from) * unit;
+    const qsizetype tail = offset + qsizetype(to) * unit;
+    QByteArray result;
+    result.reserve(contents.size() + qsizetype(insert.size()) * unit);
+    result.append(contents.constData(), head);
+    ini::appendUnits(result, insert);
+    result.append(contents.constData() + tail, contents.size() - tail);
+    return result;
+}
+
+} // namespace
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    QByteArray contents;
+    if (readWholeFile(m_fileName, contents) != FileState::Read)
+        return defaultValue;
+    return ini::withText(contents, [&](auto text, qsizetype) {
+        using Char = typename decltype(text)::value_type;
+        const auto sectionName = ini::encode<Char>(section);
+        const auto keyName = ini::encode<Char>(key);
+        const ini::Location found =
+            ini::locate<Char>(text, ini::trimmed(ini::Text<Char>(sectionName)), ini::trimmed(ini::Text<Char>(keyName)));
+        if (!found.keyFound || !found.key.hasValue)
+            return defaultValue;
+        return ini::decodeValue(text, found.key.value);
+    });
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    const auto failure = [this] { return Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
+    // A line break or a NUL would split the line or cut it short: the file would be corrupted.
+    if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
+        throw failure();
+    QByteArray contents;
+    const FileState state = readWholeFile(m_fileName, contents);
+    if (state == FileState::Unreadable)
+        throw failure();
+    QByteArray updated;
+    if (state == FileState::Missing) {
+        updated = "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + '=' + value.toUtf8() + "\r\n";
+    } else {
+        updated = ini::withText(contents, [&](auto text, qsizetype offset) {
+            return withEntry(contents, text, offset, section, key, value);
+        });
+    }
+    if (!files::writeFileAtomically(m_fileName, updated))
+        throw failure();
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    return toInteger(readString(section, key, QString())).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace tarvik

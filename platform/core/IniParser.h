@@ -1,0 +1,338 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// The scanner behind IniFile. It works on the file's own code units: bytes (UTF-8 is the
+// ANSI code page), or UTF-16 units for a file that starts with a UTF-16LE byte-order mark.
+// Positions are indexes into that text, so a write can splice the original bytes.
+namespace tarvik::ini {
+
+template <typename Char> using Text = std::basic_string_view<Char>;
+
+constexpr qsizetype maxValueLength = 2047;
+
+template <typename Char> constexpr bool isBlank(Char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+template <typename Char> constexpr bool isBreak(Char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+template <typename Char> constexpr Char foldCase(Char c)
+{
+    return c >= 'a' && c <= 'z' ? Char(c - 'a' + 'A') : c;
+}
+
+// Index of the first `c` in [from, to), or `to`.
+inline size_t find(Text<char> text, char c, size_t from, size_t to)
+{
+    if (from >= to)
+        return to;
+    const void* hit = std::memchr(text.data() + from, c, to - from);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : to;
+}
+
+inline size_t find(Text<char16_t> text, char16_t c, size_t from, size_t to)
+{
+    if (from >= to)
+        return to;
+    const char16_t* hit = std::char_traits<char16_t>::find(text.data() + from, to - from, c);
+    return hit ? static_cast<size_t>(hit - text.data()) : to;
+}
+
+// Index of the first CR or LF at or after `from`, or the text's size. Eight bytes at a time,
+// since every read walks the lines of its section.
+inline size_t findBreak(Text<char> text, size_t from)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const char* p = text.data() + from;
+    const char* const end = text.data() + text.size();
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t lf = word ^ (ones * '\n');
+        const std::uint64_t cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+        p += 8;
+    }
+    while (p != end && *p != '\n' && *p != '\r')
+        ++p;
+    return static_cast<size_t>(p - text.data());
+}
+
+inline size_t findBreak(Text<char16_t> text, size_t from)
+{
+    while (from < text.size() && !isBreak(text[from]))
+        ++from;
+    return from;
+}
+
+struct Span
+{
+    size_t begin = 0;
+    size_t end = 0;
+    size_t size() const { return end - begin; }
+};
+
+// A line's content is [begin, end); its line break (CR LF, LF or CR) runs to `next`.
+struct Line
+{
+    size_t begin = 0;
+    size_t end = 0;
+    size_t next = 0;
+    bool hasBreak() const { return next != end; }
+};
+
+template <typename Char> Line lineAt(Text<Char> text, size_t pos)
+{
+    const size_t end = findBreak(text, pos);
+    size_t next = end;
+    if (next < text.size())
+        next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+    return {pos, end, next};
+}
+
+template <typename Char> Span trimmed(Text<Char> text, size_t begin, size_t end)
+{
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+template <typename Char> Text<Char> trimmed(Text<Char> text)
+{
+    const Span span = trimmed(text, 0, text.size());
+    return text.substr(span.begin, span.size());
+}
+
+enum class LineKind { Blank, Comment, Header, Entry };
+
+struct ParsedLine
+{
+    LineKind kind = LineKind::Blank;
+    Span name;
+    // An entry line without "=" is a key without a value: it is found, but reads as missing.
+    bool hasValue = false;
+    Span value;
+};
+
+template <typename Char> ParsedLine parseLine(Text<Char> text, const Line& line)
+{
+    ParsedLine parsed;
+    size_t pos = line.begin;
+    while (pos < line.end && isBlank(text[pos]))
+        ++pos;
+    if (pos == line.end)
+        return parsed;
+    if (text[pos] == ';') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    if (text[pos] == '[') {
+        // A header runs to its first "]"; without one, to the end of the line.
+        parsed.kind = LineKind::Header;
+        parsed.name = trimmed(text, pos + 1, find(text, Char(']'), pos + 1, line.end));
+        return parsed;
+    }
+    parsed.kind = LineKind::Entry;
+    const size_t equals = find(text, Char('='), pos, line.end);
+    parsed.name = trimmed(text, pos, equals);
+    if (equals < line.end) {
+        parsed.hasValue = true;
+        parsed.value = trimmed(text, equals + 1, line.end);
+    }
+    return parsed;
+}
+
+// Names are compared without regard to ASCII case only, unit by unit.
+template <typename Char> bool sameName(Text<Char> text, Span name, Text<Char> wanted)
+{
+    if (name.size() != wanted.size())
+        return false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (foldCase(text[name.begin + i]) != foldCase(wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+// The header line of the first section named `section`. Only headers matter here, so the
+// scan jumps from one "[" to the next and keeps those that begin a line (after blanks).
+template <typename Char> bool findSection(Text<Char> text, Text<Char> section, Line& header)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t bracket = find(text, Char('['), pos, text.size());
+        if (bracket == text.size())
+            return false;
+        size_t start = bracket;
+        while (start > 0 && isBlank(text[start - 1]))
+            --start;
+        if (start != 0 && !isBreak(text[start - 1])) {
+            pos = bracket + 1;
+            continue;
+        }
+        const Line line = lineAt(text, start);
+        if (sameName(text, parseLine(text, line).name, section)) {
+            header = line;
+            return true;
+        }
+        pos = line.next;
+    }
+    return false;
+}
+
+struct Location
+{
+    bool sectionFound = false;
+    bool keyFound = false;
+    Line keyLine;
+    ParsedLine key;
+    // Where a new key line goes: after the section's last entry line, or after its header.
+    size_t insertAt = 0;
+    bool insertNeedsBreak = false;
+};
+
+// Only the first section of the name is searched, and its first key of the name is the one.
+template <typename Char> Location locate(Text<Char> text, Text<Char> section, Text<Char> key)
+{
+    Location found;
+    Line header;
+    if (!findSection(text, section, header))
+        return found;
+    found.sectionFound = true;
+    found.insertAt = header.next;
+    found.insertNeedsBreak = !header.hasBreak();
+    for (size_t pos = header.next; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        const ParsedLine parsed = parseLine(text, line);
+        if (parsed.kind == LineKind::Header)
+            break;
+        if (parsed.kind == LineKind::Entry) {
+            if (sameName(text, parsed.name, key)) {
+                found.keyFound = true;
+                found.keyLine = line;
+                found.key = parsed;
+                return found;
+            }
+            found.insertAt = line.next;
+            found.insertNeedsBreak = !line.hasBreak();
+        }
+        pos = line.next;
+    }
+    return found;
+}
+
+// Calls visit(sectionName, entry) for every entry line under a section header, in file order;
+// lines before the first header belong to no section.
+template <typename Char, typename Visit> void forEachEntry(Text<Char> text, Visit&& visit)
+{
+    bool inSection = false;
+    Span section;
+    for (size_t pos = 0; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        const ParsedLine parsed = parseLine(text, line);
+        if (parsed.kind == LineKind::Header) {
+            inSection = true;
+            section = parsed.name;
+        } else if (parsed.kind == LineKind::Entry && inSection) {
+            visit(section, parsed);
+        }
+        pos = line.next;
+    }
+}
+
+inline bool isUtf16(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
+
+// The UTF-16LE units after the byte-order mark; an odd last byte is no unit.
+inline std::u16string utf16Units(const QByteArray& bytes)
+{
+    std::u16string units(static_cast<size_t>(bytes.size() - 2) / 2, u'\0');
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData()) + 2;
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+    return units;
+}
+
+// Calls work(text, offset) with the file's text and the byte offset at which it begins.
+template <typename Work> auto withText(const QByteArray& bytes, Work&& work)
+{
+    if (isUtf16(bytes)) {
+        const std::u16string units = utf16Units(bytes);
+        return work(Text<char16_t>(units), qsizetype(2));
+    }
+    return work(Text<char>(bytes.constData(), static_cast<size_t>(bytes.size())), qsizetype(0));
+}
+
+template <typename Char> std::basic_string<Char> encode(const QString& text)
+{
+    if constexpr (std::is_same_v<Char, char>) {
+        const QByteArray utf8 = text.toUtf8();
+        return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    } else {
+        return text.toStdU16String();
+    }
+}
+
+template <typename Char> QString decode(Text<Char> text)
+{
+    if constexpr (std::is_same_v<Char, char>)
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    else
+        return QStringView(text.data(), qsizetype(text.size())).toString();
+}
+
+inline void appendUnits(QByteArray& out, Text<char> units)
+{
+    out.append(units.data(), qsizetype(units.size()));
+}
+
+inline void appendUnits(QByteArray& out, Text<char16_t> units)
+{
+    for (const char16_t unit : units) {
+        out.append(char(unit & 0xFF));
+        out.append(char(unit >> 8));
+    }
+}
+
+// The value as ReadString hands it over. Windows returns values as C strings, so a NUL ends
+// the value; then one pair of matching outer quotes goes, then the cut to 2047 characters
+// (never half a surrogate pair). Only as much is decoded as the cut can keep.
+template <typename Char> QString decodeValue(Text<Char> text, Span span)
+{
+    Text<Char> value = text.substr(span.begin, span.size());
+    value = value.substr(0, value.find(Char(0)));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    // A UTF-16 unit takes at most three UTF-8 bytes.
+    const auto unitsKept =
+        static_cast<size_t>(std::is_same_v<Char, char> ? 3 * (maxValueLength + 1) : maxValueLength + 1);
+    QString result = decode(value.substr(0, std::min(value.size(), unitsKept)));
+    if (result.size() > maxValueLength) {
+        result.truncate(maxValueLength);
+        if (result.back().isHighSurrogate())
+            result.chop(1);
+    }
+    return result;
+}
+
+} // namespace tarvik::ini
