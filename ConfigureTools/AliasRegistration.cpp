@@ -1,0 +1,27 @@
+#include "ConfigureTools/AliasRegistration.h"
+
+#include "platform/core/DbEngine.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
+
+void RegisterAlias(const QString& aliasName, const QString& location, const QString& userName,
+                   const QString& checkFileName, bool checkFile, const QString& missingFileText)
+{
+    auto& session = tarvik::db::Session::instance();
+    tarvik::db::ParamList params;
+    if (session.isAlias(aliasName)) {
+        // Nothing of the alias's current parameters is carried over into the list.
+        session.getAliasParams(aliasName, params);
+        params.clear();
+        params.setValue(QStringLiteral("SERVER NAME"), location);
+        params.setValue(QStringLiteral("USER NAME"), userName);
+        session.modifyAlias(aliasName, params);
+    } else {
+        if (checkFile && !tarvik::files::fileExists(checkFileName))
+            throw tarvik::Exception(missingFileText);
+        params.setValue(QStringLiteral("SERVER NAME"), location);
+        params.setValue(QStringLiteral("USER NAME"), userName);
+        session.addAlias(aliasName, QStringLiteral("INTRBASE"), params);
+    }
+    session.saveConfigFile();
+}

@@ -1,0 +1,357 @@
+// The main window's form data: every control with its name, kind, caption, place and design state.
+#include "ConfigureTools/ConfigureTools.h"
+
+#include "platform/gui/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <initializer_list>
+
+namespace {
+
+using tarvik::FileEdit;
+using tarvik::FolderEdit;
+using tarvik::PageControl;
+
+template <typename Widget> Widget* place(Widget* widget, const QString& name, int left, int top, int width, int height)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top)
+{
+    auto* result = new QLabel(text, parent);
+    result->move(left, top);
+    result->adjustSize();
+    return result;
+}
+
+// A field row: its caption at the left, a colon label a little to its right.
+void rowCaption(QWidget* parent, const QString& caption, int captionLeft, int colonLeft, int top)
+{
+    label(parent, caption, captionLeft, top);
+    label(parent, QStringLiteral(":"), colonLeft, top);
+}
+
+void tabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+QWidget* page(PageControl* control, const QString& name, const QString& caption)
+{
+    auto* result = new QWidget(control);
+    result->setObjectName(name);
+    control->addTab(result, caption);
+    return result;
+}
+
+QFrame* bevel(QWidget* parent, int left, int top, int width, int height, QFrame::Shape shape)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(shape);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(left, top, width, height);
+    return frame;
+}
+
+tarvik::BitBtn* hiddenButton(QWidget* parent, const QString& name)
+{
+    auto* button = new tarvik::BitBtn(parent);
+    button->setObjectName(name);
+    button->setVisible(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A read-only field is drawn grey, is out of the tab order and ignores its browse button.
+FileEdit* databaseFileField(QWidget* parent, const QString& name, int top)
+{
+    auto* field = place(new FileEdit(parent), name, 136, top, 398, 21);
+    field->setReadOnlyField(true);
+    field->setButtonWidth(0);
+    return field;
+}
+
+struct SetPage
+{
+    FolderEdit* path;
+    FileEdit* app;
+    FileEdit* his;
+    FileEdit* stk;
+    FileEdit* sys;
+    QCheckBox* purgeSwitch;
+    FolderEdit* purgePath;
+};
+
+// The four set pages share one layout of six rows, 24 pixels apart.
+SetPage buildSetPage(QWidget* sheet, const QStringList& names)
+{
+    const QStringList captions = {QStringLiteral("GDB Database Path"),  QStringLiteral("- GDB Application File"),
+                                  QStringLiteral("- GDB History File"), QStringLiteral("- GDB Stock File"),
+                                  QStringLiteral("- GDB System File"),  QStringLiteral("Monthly Purge To Path")};
+    for (int row = 0; row < captions.size(); ++row)
+        rowCaption(sheet, captions[row], 16, 128, row * 24 + 6);
+    SetPage set;
+    set.path = place(new FolderEdit(sheet), names[0], 136, 0, 398, 21);
+    set.app = databaseFileField(sheet, names[1], 24);
+    set.his = databaseFileField(sheet, names[2], 48);
+    set.stk = databaseFileField(sheet, names[3], 72);
+    set.sys = databaseFileField(sheet, names[4], 96);
+    set.purgeSwitch = place(new QCheckBox(sheet), names[5], 0, 124, 17, 17);
+    set.purgePath = place(new FolderEdit(sheet), names[6], 136, 120, 398, 21);
+    tabOrder({set.path, set.purgeSwitch, set.purgePath});
+    return set;
+}
+
+void assign(const SetPage& set, FolderEdit*& path, FileEdit*& app, FileEdit*& his, FileEdit*& stk, FileEdit*& sys,
+            QCheckBox*& purgeSwitch, FolderEdit*& purgePath)
+{
+    path = set.path;
+    app = set.app;
+    his = set.his;
+    stk = set.stk;
+    sys = set.sys;
+    purgeSwitch = set.purgeSwitch;
+    purgePath = set.purgePath;
+}
+
+PageControl* setPageControl(QWidget* parent, const QString& name)
+{
+    auto* control = place(new PageControl(parent), name, 0, 44, 557, 175);
+    control->setTabStyle(PageControl::TabStyle::FlatButtons);
+    return control;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width)
+{
+    auto* box = place(new QCheckBox(caption, parent), name, left, top, width, 17);
+    return box;
+}
+
+} // namespace
+
+void TfrmConfigTools::buildForm()
+{
+    setObjectName(QStringLiteral("frmConfigTools"));
+    setWindowTitle(QStringLiteral("Tarvik POS Registration v"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(617, 477);
+    QFont windowFont = font();
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+
+    CoolMenuLabel1 = place(new tarvik::CaptionStrip(this), QStringLiteral("CoolMenuLabel1"), 0, 0, 25, 477);
+    CoolMenuLabel1->setText(QStringLiteral("Tarvik POS Registration"));
+
+    auto* body = place(new QWidget(this), QStringLiteral("Panel1"), 25, 0, 592, 477);
+    PageControl1 = place(new PageControl(body), QStringLiteral("PageControl1"), 0, 0, 592, 431);
+    Panel2 = place(new QWidget(body), QStringLiteral("Panel2"), 0, 431, 592, 46);
+    tabOrder({PageControl1, Panel2});
+
+    // Bottom panel.
+    Label24 = label(Panel2, QStringLiteral("Update Progressing"), 16, 4);
+    Label24->setObjectName(QStringLiteral("Label24"));
+    Label24->setVisible(false);
+    ProgressBar1 = place(new QProgressBar(Panel2), QStringLiteral("ProgressBar1"), 16, 20, 201, 16);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setVisible(false);
+    BitBtn5 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn5"), 238, 12, 75, 25);
+    BitBtn5->setText(QStringLiteral("Archive GDB"));
+    BitBtn2 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn2"), 326, 12, 75, 25);
+    BitBtn2->setText(QStringLiteral("OK"));
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    bbtnCancel = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnCancel"), 414, 12, 75, 25);
+    bbtnCancel->setText(QStringLiteral("Cancel"));
+    bbtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    bbtnApply = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnApply"), 502, 12, 75, 25);
+    bbtnApply->setText(QStringLiteral("Apply"));
+    bbtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    tabOrder({BitBtn2, bbtnCancel, bbtnApply, ProgressBar1, BitBtn5});
+
+    TabSheet1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Database Server"));
+    TabSheet3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Directories/Conditional"));
+    TabSheet7 = page(PageControl1, QStringLiteral("TabSheet7"), QStringLiteral("Module Controls"));
+
+    // Page "Database Server".
+    rgServer =
+        place(new tarvik::RadioGroup(QStringLiteral("Interbase Server"),
+                                     {QStringLiteral("Local  Server"), QStringLiteral("Remote Server")}, 2, TabSheet1),
+              QStringLiteral("rgServer"), 8, 8, 281, 49);
+    rgDatabase =
+        place(new tarvik::RadioGroup(QStringLiteral("Interbase GDB Selection"),
+                                     {QStringLiteral("Tarvik GDB"), QStringLiteral("Training GDB")}, 2, TabSheet1),
+              QStringLiteral("rgDatabase"), 296, 8, 281, 49);
+    gbDatabase =
+        place(new QGroupBox(QStringLiteral("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
+    bbtnDatabase = hiddenButton(TabSheet1, QStringLiteral("bbtnDatabase"));
+    tabOrder({rgServer, rgDatabase, gbDatabase});
+
+    CheckBox17 = checkBox(gbDatabase, QStringLiteral("CheckBox17"),
+                          QStringLiteral("Re-Register GDB To Original Database When Software Start"), 248, -1, 305);
+    PageControl3 = place(new PageControl(gbDatabase), QStringLiteral("PageControl3"), 2, 15, 565, 250);
+    PageControl3->setTabStyle(PageControl::TabStyle::Buttons);
+    bevel(gbDatabase, 2, 267, 564, 2, QFrame::HLine);
+    rowCaption(gbDatabase, QStringLiteral("GDB Zero Path"), 26, 136, 280);
+    DirZeroPath = place(new FolderEdit(gbDatabase), QStringLiteral("DirZeroPath"), 146, 276, 398, 21);
+    DirZeroPath->setStartFolder(QStringLiteral("DbTrain/"));
+    rowCaption(gbDatabase, QStringLiteral("GDB Temporary File"), 26, 136, 304);
+    edtTarvTmp = place(new FileEdit(gbDatabase), QStringLiteral("edtTarvTmp"), 146, 300, 398, 21);
+    edtTarvTmp->setStartFolder(QStringLiteral("DB"));
+    edtTarvTmp->setFilter(QStringLiteral("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*"));
+    edtTarvTmp->setDefaultExt(QStringLiteral("*.gdb"));
+    tabOrder({CheckBox17, PageControl3, DirZeroPath, edtTarvTmp});
+
+    TabSheet8 = page(PageControl3, QStringLiteral("TabSheet8"), QStringLiteral("Local Server"));
+    TabSheet9 = page(PageControl3, QStringLiteral("TabSheet9"), QStringLiteral("Remote Server"));
+    PageControl3->setActivePage(TabSheet9);
+
+    bevel(TabSheet8, 2, 0, 553, 41, QFrame::Box);
+    PageControl2 = setPageControl(TabSheet8, QStringLiteral("PageControl2"));
+    TabSheet5 = page(PageControl2, QStringLiteral("TabSheet5"), QStringLiteral("Tarvik GDB"));
+    TabSheet6 = page(PageControl2, QStringLiteral("TabSheet6"), QStringLiteral("Training GDB"));
+    PageControl2->setActivePage(TabSheet6);
+
+    bevel(TabSheet9, 2, 0, 553, 41, QFrame::Box);
+    rowCaption(TabSheet9, QStringLiteral("Server IP Address"), 8, 124, 14);
+    edtServerName = place(new QLineEdit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
+    rBtnOS0 = place(new QRadioButton(QStringLiteral("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288,
+                    14, 129, 17);
+    rBtnOS1 = place(new QRadioButton(QStringLiteral("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14,
+                    113, 17);
+    PageControl4 = setPageControl(TabSheet9, QStringLiteral("PageControl4"));
+    TabSheet11 = page(PageControl4, QStringLiteral("TabSheet11"), QStringLiteral("Tarvik GDB"));
+    TabSheet12 = page(PageControl4, QStringLiteral("TabSheet12"), QStringLiteral("Training GDB"));
+    PageControl4->setActivePage(TabSheet11);
+    tabOrder({edtServerName, PageControl4, rBtnOS0, rBtnOS1});
+
+    assign(buildSetPage(TabSheet5,
+                        {QStringLiteral("DirLocalC"), QStringLiteral("edtTarvApp"), QStringLiteral("edtTarvHis"),
+                         QStringLiteral("edtTarvStk"), QStringLiteral("edtTarvSys"), QStringLiteral("cbPurgeLocalC"),
+                         QStringLiteral("DirPurgeLocalC")}),
+           DirLocalC, edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys, cbPurgeLocalC, DirPurgeLocalC);
+    assign(buildSetPage(TabSheet6,
+                        {QStringLiteral("DirLocalT"), QStringLiteral("edtTrainApp"), QStringLiteral("edtTrainHis"),
+                         QStringLiteral("edtTrainStk"), QStringLiteral("edtTrainSys"), QStringLiteral("cbPurgeLocalT"),
+                         QStringLiteral("DirPurgeLocalT")}),
+           DirLocalT, edtTrainApp, edtTrainHis, edtTrainStk, edtTrainSys, cbPurgeLocalT, DirPurgeLocalT);
+    assign(buildSetPage(TabSheet11,
+                        {QStringLiteral("DirRemoteC"), QStringLiteral("edtTarvAppR"), QStringLiteral("edtTarvHisR"),
+                         QStringLiteral("edtTarvStkR"), QStringLiteral("edtTarvSysR"), QStringLiteral("cbPurgeRemoteC"),
+                         QStringLiteral("DirPurgeRemoteC")}),
+           DirRemoteC, edtTarvAppR, edtTarvHisR, edtTarvStkR, edtTarvSysR, cbPurgeRemoteC, DirPurgeRemoteC);
+    assign(buildSetPage(TabSheet12,
+                        {QStringLiteral("DirRemoteT"), QStringLiteral("edtTrainAppR"), QStringLiteral("edtTrainHisR"),
+                         QStringLiteral("edtTrainStkR"), QStringLiteral("edtTrainSysR"),
+                         QStringLiteral("cbPurgeRemoteT"), QStringLiteral("DirPurgeRemoteT")}),
+           DirRemoteT, edtTrainAppR, edtTrainHisR, edtTrainStkR, edtTrainSysR, cbPurgeRemoteT, DirPurgeRemoteT);
+    DirLocalC->setStartFolder(QStringLiteral("Db/"));
+    DirLocalT->setStartFolder(QStringLiteral("DbTrain/"));
+    // A local purge folder always follows its database folder.
+    DirPurgeLocalC->setReadOnlyField(true);
+    DirPurgeLocalT->setReadOnlyField(true);
+    DirPurgeRemoteC->setStartFolder(QStringLiteral("DbTrain/"));
+    DirPurgeRemoteT->setStartFolder(QStringLiteral("DbTrain/"));
+
+    // Page "Directories/Conditional".
+    GroupBox3 = place(new QGroupBox(QStringLiteral("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8,
+                      569, 145);
+    auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
+        rowCaption(GroupBox3, caption, 16, 104, top + 4);
+        auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
+        field->setStartFolder(QStringLiteral("Reports/"));
+        return field;
+    };
+    dedtInventory = reportRow(QStringLiteral("dedtInventory"), QStringLiteral("Stock Analysis"), 16, 433);
+    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), QStringLiteral("Document Form"), 40, 433);
+    dedtXZ = reportRow(QStringLiteral("dedtXZ"), QStringLiteral("Stock Journals"), 64, 433);
+    dedtListing = reportRow(QStringLiteral("dedtListing"), QStringLiteral("Report Listing"), 88, 433);
+    dedtMisc = reportRow(QStringLiteral("dedtMisc"), QStringLiteral("Miscellaneous"), 112, 433);
+    // The hidden rows keep what loading read, which the report step writes back.
+    const auto hiddenRowsStart = GroupBox3->children().size();
+    dedtSales = reportRow(QStringLiteral("dedtSales"), QStringLiteral("Sales Report"), 160, 337);
+    dedtCustom = reportRow(QStringLiteral("dedtCustom"), QStringLiteral("Custom Report"), 184, 337);
+    dedtCustomer = reportRow(QStringLiteral("dedtCustomer"), QStringLiteral("Customer Report"), 208, 337);
+    cbSales = checkBox(GroupBox3, QStringLiteral("cbSales"), QString(), 456, 162, 17);
+    cbCustom = checkBox(GroupBox3, QStringLiteral("cbCustom"), QString(), 456, 186, 17);
+    cbCustomer = checkBox(GroupBox3, QStringLiteral("cbCustomer"), QString(), 456, 210, 17);
+    const QObjectList groupChildren = GroupBox3->children();
+    for (auto i = hiddenRowsStart; i < groupChildren.size(); ++i) {
+        if (auto* widget = qobject_cast<QWidget*>(groupChildren[i]))
+            widget->setVisible(false);
+    }
+    for (QCheckBox* box : {cbSales, cbCustom, cbCustomer})
+        box->setEnabled(false);
+    tabOrder({dedtInventory, dedtTransaction, dedtXZ, dedtListing, dedtMisc, dedtSales, dedtCustom, dedtCustomer});
+
+    GroupBox4 = place(new QGroupBox(QStringLiteral("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156,
+                      569, 49);
+    rowCaption(GroupBox4, QStringLiteral("Stock Picture"), 16, 104, 20);
+    DirectoryEdit8 = place(new FolderEdit(GroupBox4), QStringLiteral("DirectoryEdit8"), 112, 16, 321, 21);
+    DirectoryEdit8->setStartFolder(QStringLiteral("Reports/"));
+    RadioGroup1 =
+        place(new tarvik::RadioGroup(QString(), {QStringLiteral("GDB"), QStringLiteral("Path")}, 2, GroupBox4),
+              QStringLiteral("RadioGroup1"), 440, 9, 105, 31);
+    RadioGroup1->setItemIndex(1);
+    tabOrder({DirectoryEdit8, RadioGroup1});
+
+    GroupBox2 =
+        place(new QGroupBox(QStringLiteral("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
+    rowCaption(GroupBox2, QStringLiteral("Log Book"), 16, 104, 20);
+    DirectoryEdit1 = place(new FolderEdit(GroupBox2), QStringLiteral("DirectoryEdit1"), 112, 16, 321, 21);
+    DirectoryEdit1->setStartFolder(QStringLiteral("Reports/"));
+    rowCaption(GroupBox2, QStringLiteral("Extension"), 440, 490, 20);
+    CurrencyEdit1 = place(new tarvik::NumericEdit(GroupBox2), QStringLiteral("CurrencyEdit1"), 496, 16, 49, 21);
+    CurrencyEdit1->setDisplayFormat(QStringLiteral("000"));
+    CheckBox1 = checkBox(GroupBox2, QStringLiteral("CheckBox1"), QStringLiteral("Tarvik POS Office"), 112, 40, 113);
+    CheckBox2 =
+        checkBox(GroupBox2, QStringLiteral("CheckBox2"), QStringLiteral("Tarvik POS Stock Inventory"), 112, 56, 161);
+    CheckBox3 =
+        checkBox(GroupBox2, QStringLiteral("CheckBox3"), QStringLiteral("Tarvik POS Office Reporter"), 112, 72, 153);
+    tabOrder({DirectoryEdit1, CurrencyEdit1, CheckBox1, CheckBox2, CheckBox3});
+    BitBtn1 = hiddenButton(TabSheet3, QStringLiteral("BitBtn1"));
+    BitBtn3 = hiddenButton(TabSheet3, QStringLiteral("BitBtn3"));
+    tabOrder({GroupBox3, GroupBox4, GroupBox2});
+
+    // Page "Module Controls".
+    GroupBox8 = place(new QGroupBox(QStringLiteral("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8,
+                      569, 49);
+    rowCaption(GroupBox8, QStringLiteral("Please Select"), 16, 104, 20);
+    ComboBox1 = place(new QComboBox(GroupBox8), QStringLiteral("ComboBox1"), 112, 16, 433, 21);
+    ComboBox1->addItem(QStringLiteral("English (Default)"));
+    ComboBox1->setCurrentIndex(-1);
+    GroupBox7 = place(new QGroupBox(QStringLiteral("Load Master Setup.ini File"), TabSheet7),
+                      QStringLiteral("GroupBox7"), 8, 60, 569, 49);
+    rowCaption(GroupBox7, QStringLiteral("Setup Ini Path"), 16, 104, 20);
+    edtSetupini = place(new FileEdit(GroupBox7), QStringLiteral("edtSetupini"), 112, 16, 433, 21);
+    edtSetupini->setFilter(QStringLiteral("Setup Ini Files (*.ini)|Setup.ini"));
+    edtSetupini->setDefaultExt(QStringLiteral("*.ini"));
+    edtSetupini->setButtonWidth(20);
+    GroupBox5 = place(new QGroupBox(QStringLiteral("Enable/Disable Standard Modules"), TabSheet7),
+                      QStringLiteral("GroupBox5"), 8, 112, 569, 57);
+    CheckBox10 = checkBox(GroupBox5, QStringLiteral("CheckBox10"), QStringLiteral("Backup System"), 16, 16, 97);
+    CheckBox11 = checkBox(GroupBox5, QStringLiteral("CheckBox11"), QStringLiteral("Data Initiation"), 16, 32, 89);
+    CheckBox12 = checkBox(GroupBox5, QStringLiteral("CheckBox12"), QStringLiteral("Mobile Messager"), 160, 16, 105);
+    CheckBox13 = checkBox(GroupBox5, QStringLiteral("CheckBox13"), QStringLiteral("Patch Master"), 160, 32, 81);
+    CheckBox14 = checkBox(GroupBox5, QStringLiteral("CheckBox14"), QStringLiteral("Polling Module"), 304, 16, 89);
+    CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), QStringLiteral("House Keeper"), 304, 32, 89);
+    tabOrder({CheckBox10, CheckBox11, CheckBox12, CheckBox13, CheckBox14, CheckBox15});
+    BitBtn4 = hiddenButton(TabSheet7, QStringLiteral("BitBtn4"));
+    tabOrder({GroupBox8, GroupBox7, GroupBox5});
+}

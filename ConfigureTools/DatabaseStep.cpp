@@ -1,0 +1,107 @@
+// The save step for the DATABASE section and the five database-engine aliases.
+#include "ConfigureTools/AliasRegistration.h"
+#include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SettingsKeys.h"
+
+#include "platform/gui/Widgets.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+using namespace Settings;
+
+void TfrmConfigTools::bbtnDatabaseClick()
+{
+    tarvik::IniFile& ini = *m_settingsFile;
+    auto write = [&ini](QLatin1String key, const QString& value) { ini.writeString(Database::Section, key, value); };
+    auto writeSwitch = [&ini](QLatin1String key, const QCheckBox* box) {
+        ini.writeBool(Database::Section, key, box->isChecked());
+    };
+
+    const bool local = rgServer->itemIndex() == 0;
+    const bool mainSet = rgDatabase->itemIndex() == 0;
+    write(Database::DATABASE_SERVER, local ? QStringLiteral("LOCAL") : QStringLiteral("REMOTE"));
+    write(Database::DEFAULT, mainSet ? QStringLiteral("C") : QStringLiteral("T"));
+    write(Database::DEFAULT_SERVER, mainSet ? QStringLiteral("C") : QStringLiteral("T"));
+    // A remote location text is the server name directly followed by the file's path on the server.
+    const QString prefix = local ? QString() : edtServerName->text();
+    if (mainSet) {
+        write(Database::TARVAPP_SERVER, prefix + (local ? edtTarvApp : edtTarvAppR)->text());
+        write(Database::TARVHIS_SERVER, prefix + (local ? edtTarvHis : edtTarvHisR)->text());
+        write(Database::TARVSTK_SERVER, prefix + (local ? edtTarvStk : edtTarvStkR)->text());
+        write(Database::TARVSYS_SERVER, prefix + (local ? edtTarvSys : edtTarvSysR)->text());
+    } else {
+        write(Database::TRAINAPP_SERVER, prefix + (local ? edtTrainApp : edtTrainAppR)->text());
+        write(Database::TRAINHIS_SERVER, prefix + (local ? edtTrainHis : edtTrainHisR)->text());
+        write(Database::TRAINSTK_SERVER, prefix + (local ? edtTrainStk : edtTrainStkR)->text());
+        write(Database::TRAINSYS_SERVER, prefix + (local ? edtTrainSys : edtTrainSysR)->text());
+    }
+    write(Database::SERVER_NAME, edtServerName->text());
+    if (rBtnOS0->isChecked())
+        write(Database::OS_SERVER, QStringLiteral("0"));
+    else if (rBtnOS1->isChecked())
+        write(Database::OS_SERVER, QStringLiteral("1"));
+
+    write(Database::TARV_PATH, DirLocalC->text());
+    write(Database::TARV_PATH_R, DirRemoteC->text());
+    write(Database::TARVAPP_FILE, edtTarvApp->text());
+    write(Database::TARVAPP_FILE_R, edtTarvAppR->text());
+    write(Database::TARVHIS_FILE, edtTarvHis->text());
+    write(Database::TARVHIS_FILE_R, edtTarvHisR->text());
+    write(Database::TARVSTK_FILE, edtTarvStk->text());
+    write(Database::TARVSTK_FILE_R, edtTarvStkR->text());
+    write(Database::TARVSYS_FILE, edtTarvSys->text());
+    write(Database::TARVSYS_FILE_R, edtTarvSysR->text());
+    write(Database::TARV_PURGE_PATH, DirPurgeLocalC->text());
+    write(Database::TARV_PURGE_PATH_R, DirPurgeRemoteC->text());
+    writeSwitch(Database::TARV_PURGE_PATH_TF, cbPurgeLocalC);
+    writeSwitch(Database::TARV_PURGE_PATH_R_TF, cbPurgeRemoteC);
+
+    write(Database::TRAIN_PATH, DirLocalT->text());
+    write(Database::TRAIN_PATH_R, DirRemoteT->text());
+    write(Database::TRAINAPP_FILE, edtTrainApp->text());
+    write(Database::TRAINAPP_FILE_R, edtTrainAppR->text());
+    write(Database::TRAINHIS_FILE, edtTrainHis->text());
+    write(Database::TRAINHIS_FILE_R, edtTrainHisR->text());
+    write(Database::TRAINSTK_FILE, edtTrainStk->text());
+    write(Database::TRAINSTK_FILE_R, edtTrainStkR->text());
+    write(Database::TRAINSYS_FILE, edtTrainSys->text());
+    write(Database::TRAINSYS_FILE_R, edtTrainSysR->text());
+    write(Database::TRAIN_PURGE_PATH, DirPurgeLocalT->text());
+    write(Database::TRAIN_PURGE_PATH_R, DirPurgeRemoteT->text());
+    writeSwitch(Database::TRAIN_PURGE_PATH_TF, cbPurgeLocalT);
+    writeSwitch(Database::TRAIN_PURGE_PATH_R_TF, cbPurgeRemoteT);
+
+    write(Database::TARVTMP_FILE, edtTarvTmp->text());
+    write(Database::TARVZERO_PATH, DirZeroPath->text());
+    write(Database::REREGISTER_DATABASE, CheckBox17->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+
+    // The aliases get what the settings file now holds, not the fields' texts.
+    auto read = [&ini](QLatin1String key) { return ini.readString(Database::Section, key, QString()); };
+    const bool readMainSet = read(Database::DEFAULT_SERVER) == QLatin1String("C");
+    const bool checkFiles = read(Database::DATABASE_SERVER) == QLatin1String("LOCAL");
+    auto pick = [readMainSet](QLatin1String mainKey, QLatin1String trainingKey) {
+        return readMainSet ? mainKey : trainingKey;
+    };
+    const QString sysServer = read(pick(Database::TARVSYS_SERVER, Database::TRAINSYS_SERVER));
+    const QString appServer = read(pick(Database::TARVAPP_SERVER, Database::TRAINAPP_SERVER));
+    const QString stkServer = read(pick(Database::TARVSTK_SERVER, Database::TRAINSTK_SERVER));
+    const QString hisServer = read(pick(Database::TARVHIS_SERVER, Database::TRAINHIS_SERVER));
+    const QString sysFile = read(pick(Database::TARVSYS_FILE, Database::TRAINSYS_FILE));
+    const QString appFile = read(pick(Database::TARVAPP_FILE, Database::TRAINAPP_FILE));
+    const QString stkFile = read(pick(Database::TARVSTK_FILE, Database::TRAINSTK_FILE));
+    const QString hisFile = read(pick(Database::TARVHIS_FILE, Database::TRAINHIS_FILE));
+    const QString tmpFile = read(Database::TARVTMP_FILE);
+
+    const QString qeldba = QStringLiteral("QELDBA");
+    RegisterAlias(QStringLiteral("TarvSys"), sysServer, qeldba, sysFile, checkFiles,
+                  QStringLiteral("Cannot Locate Interbase data file : System GDB"));
+    RegisterAlias(QStringLiteral("TarvHis"), hisServer, QStringLiteral("SYSDBA"), hisFile, checkFiles,
+                  QStringLiteral("Cannot Locate Interbase data file : History GDB"));
+    RegisterAlias(QStringLiteral("TarvApp"), appServer, qeldba, appFile, checkFiles,
+                  QStringLiteral("Cannot Locate Interbase data file : Application GDB"));
+    RegisterAlias(QStringLiteral("TarvStk"), stkServer, qeldba, stkFile, checkFiles,
+                  QStringLiteral("Cannot Locate Interbase data file : Stock GDB"));
+    RegisterAlias(QStringLiteral("TarvTmp"), tmpFile, qeldba, tmpFile, true,
+                  QStringLiteral("Cannot Locate Interbase data file : Temporary Tmp"));
+}

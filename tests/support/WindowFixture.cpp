@@ -1,0 +1,72 @@
+#include "support/WindowFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "platform/core/DbEngine.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
+
+namespace testsupport {
+
+ProgramFolderFixture::ProgramFolderFixture()
+{
+    tarvik::application::setTitle(QStringLiteral("Tarvik POS Registration"));
+    qputenv("TARVIK_ALIAS_CONFIG", aliasConfigFileName().toUtf8());
+    tarvik::db::Session::instance().reset();
+}
+
+void ProgramFolderFixture::writeSettings(const QByteArray& content) const
+{
+    writeAll(settingsFileName(), content);
+}
+
+QByteArray ProgramFolderFixture::settings() const
+{
+    return readAll(settingsFileName());
+}
+
+void ProgramFolderFixture::touch(const QString& relative) const
+{
+    const QString name = file(relative);
+    QDir().mkpath(QFileInfo(name).path());
+    writeAll(name, QByteArray());
+}
+
+void ProgramFolderFixture::makeFolder(const QString& relative) const
+{
+    QDir().mkpath(file(relative));
+}
+
+std::unique_ptr<TfrmConfigTools> ProgramFolderFixture::openWindow() const
+{
+    return std::make_unique<TfrmConfigTools>(path());
+}
+
+QString describe(QWidget* window, const QString& controlName)
+{
+    auto* control = window->findChild<QWidget*>(controlName);
+    if (!control)
+        return QStringLiteral("<missing>");
+    QString state;
+    if (auto* group = qobject_cast<tarvik::RadioGroup*>(control))
+        state = QString::number(group->itemIndex());
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        state = QString::number(combo->currentIndex());
+    else if (auto* box = qobject_cast<QAbstractButton*>(control); box && box->isCheckable())
+        state = box->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        state = button->toolTip();
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        state = edit->text();
+    if (!control->isEnabled())
+        state += QStringLiteral(",disabled");
+    return state;
+}
+
+} // namespace testsupport

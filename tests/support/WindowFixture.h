@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ConfigureTools/ConfigureTools.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// A program folder in a temporary directory, its Register.ini and the engine's configuration.
+class ProgramFolderFixture
+{
+public:
+    ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    QString settingsFileName() const { return file(QStringLiteral("Register.ini")); }
+    QString aliasConfigFileName() const { return file(QStringLiteral("aliases.cfg")); }
+
+    void writeSettings(const QByteArray& content) const;
+    QByteArray settings() const;
+    // Creates an empty file (and its folders).
+    void touch(const QString& relative) const;
+    void makeFolder(const QString& relative) const;
+
+    std::unique_ptr<TfrmConfigTools> openWindow() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A text that describes a control's state for comparisons in tables: a field's text, a radio
+// group's index, a check box's tick, with ",disabled" when it is disabled.
+QString describe(QWidget* window, const QString& controlName);
+
+} // namespace testsupport
