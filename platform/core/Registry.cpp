@@ -1,0 +1,137 @@
+#include "platform/core/Registry.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
+#include "platform/core/RegFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarvik {
+
+namespace {
+
+struct Hive
+{
+    bool readable = false;
+    bool exists = false;
+    QByteArray bytes;
+};
+
+// A missing hive file is an empty hive.
+Hive loadHive(const QString& fileName)
+{
+    Hive hive;
+    if (!QFileInfo::exists(fileName)) {
+        hive.readable = true;
+        return hive;
+    }
+    hive.exists = true;
+    if (!files::fileExists(fileName))
+        return hive;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return hive;
+    hive.bytes = file.readAll();
+    hive.readable = file.error() == QFileDevice::NoError;
+    return hive;
+}
+
+bool saveHive(const QString& fileName, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    return files::writeFileAtomically(fileName, bytes);
+}
+
+} // namespace
+
+Registry::Registry(Access access) : m_access(access) {}
+
+void Registry::setRootKey(RootKey root)
+{
+    closeKey();
+    m_root = root;
+}
+
+QString Registry::rootName(RootKey root)
+{
+    return root == RootKey::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+QString Registry::hiveFileName(RootKey root)
+{
+    if (root == RootKey::LocalMachine) {
+        const QString machine = qEnvironmentVariable("TARVIK_REGISTRY_MACHINE");
+        return machine.isEmpty() ? QStringLiteral("/etc/tarvik-pos/machine.reg") : machine;
+    }
+    const QString user = qEnvironmentVariable("TARVIK_REGISTRY_USER");
+    if (!user.isEmpty())
+        return user;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/tarvik-pos/user.reg");
+}
+
+bool Registry::openKey(const QString& path, bool canCreate)
+{
+    const bool absolute = path.startsWith(QLatin1Char('\\')) || !m_open;
+    const QString fullPath =
+        regfile::Document::normalizedPath(absolute ? path : m_currentPath + QLatin1Char('\\') + path);
+    const QString fileName = hiveFileName(m_root);
+    const Hive hive = loadHive(fileName);
+    if (!hive.readable)
+        return false;
+    if (m_access == Access::Full && hive.exists && !files::isWritableTarget(fileName))
+        return false;
+    regfile::Document document(hive.bytes, rootName(m_root));
+    if (!document.hasKey(fullPath)) {
+        if (!canCreate || !document.createKey(fullPath) || !saveHive(fileName, document.bytes()))
+            return false;
+    }
+    m_open = true;
+    m_currentPath = fullPath;
+    return true;
+}
+
+void Registry::closeKey()
+{
+    m_open = false;
+    m_currentPath.clear();
+}
+
+bool Registry::valueExists(const QString& name) const
+{
+    if (!m_open)
+        return false;
+    const Hive hive = loadHive(hiveFileName(m_root));
+    return regfile::Document(hive.bytes, rootName(m_root)).value(m_currentPath, name).has_value();
+}
+
+QString Registry::readString(const QString& name) const
+{
+    if (!m_open)
+        return QString();
+    const Hive hive = loadHive(hiveFileName(m_root));
+    const std::optional<regfile::Value> value =
+        regfile::Document(hive.bytes, rootName(m_root)).value(m_currentPath, name);
+    if (!value)
+        return QString();
+    if (value->type == regfile::ValueType::Other)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return value->data;
+}
+
+void Registry::writeString(const QString& name, const QString& value)
+{
+    const QString fileName = hiveFileName(m_root);
+    const Hive hive = m_open && m_access == Access::Full ? loadHive(fileName) : Hive();
+    regfile::Document document(hive.bytes, rootName(m_root));
+    if (!hive.readable || !document.setString(m_currentPath, name, value) || !saveHive(fileName, document.bytes()))
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+} // namespace tarvik
