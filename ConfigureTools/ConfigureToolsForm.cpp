@@ -152,8 +152,9 @@ void TfrmConfigTools::buildForm()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(617, 477);
+    // Designed for a sans-serif font 11 pixels high (8 point at 96 dpi).
     QFont windowFont = font();
-    windowFont.setPointSize(8);
+    windowFont.setPixelSize(11);
     setFont(windowFont);
 
     CoolMenuLabel1 = place(new tarvik::CaptionStrip(this), QStringLiteral("CoolMenuLabel1"), 0, 0, 25, 477);

@@ -1,0 +1,210 @@
+// The main window's layout: names, kinds, places, captions and design states.
+// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review.
+#include "support/WindowFixture.h"
+
+#include "platform/gui/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void window();
+    void controls_data();
+    void controls();
+    void designStates();
+    void tabOrder();
+    void snapshots();
+
+private:
+    std::unique_ptr<testsupport::ProgramFolderFixture> m_folder;
+    std::unique_ptr<TfrmConfigTools> m_window;
+};
+
+void TestLayout::initTestCase()
+{
+    m_folder = std::make_unique<testsupport::ProgramFolderFixture>();
+    m_folder->writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\nTARV_PATH=/srv/tarvik/Db\r\n"
+                            "TARVAPP_FILE=/srv/tarvik/Db/TarvApp.gdb\r\nSTOCK_PHOTO_LOADSAVE=PATH\r\n"
+                            "[REPORT]\r\nLOG_EXT=7\r\nLISTING=/srv/tarvik/Reports/Listing\r\n");
+    m_window = m_folder->openWindow();
+}
+
+void TestLayout::cleanupTestCase()
+{
+    m_window.reset();
+    m_folder.reset();
+}
+
+void TestLayout::window()
+{
+    QCOMPARE(m_window->objectName(), QStringLiteral("frmConfigTools"));
+    QCOMPARE(m_window->size(), QSize(617, 477));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_window->CoolMenuLabel1->text(), QStringLiteral("Tarvik POS Registration"));
+    QCOMPARE(m_window->PageControl1->currentWidget(), m_window->TabSheet1);
+    QStringList pages;
+    for (int i = 0; i < m_window->PageControl1->count(); ++i)
+        pages << m_window->PageControl1->tabText(i);
+    QCOMPARE(pages, (QStringList{"Database Server", "Directories/Conditional", "Module Controls"}));
+}
+
+void TestLayout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    auto row = [](const char* name, int x, int y, int w, int h, const char* caption = "") {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << QString::fromLatin1(caption);
+    };
+    row("CoolMenuLabel1", 0, 0, 25, 477);
+    row("PageControl1", 0, 0, 592, 431);
+    row("Panel2", 0, 431, 592, 46);
+    row("ProgressBar1", 16, 20, 201, 16);
+    row("BitBtn5", 238, 12, 75, 25, "Archive GDB");
+    row("BitBtn2", 326, 12, 75, 25, "OK");
+    row("bbtnCancel", 414, 12, 75, 25, "Cancel");
+    row("bbtnApply", 502, 12, 75, 25, "Apply");
+    row("rgServer", 8, 8, 281, 49, "Interbase Server");
+    row("rgDatabase", 296, 8, 281, 49, "Interbase GDB Selection");
+    row("gbDatabase", 8, 64, 569, 329, "Interbase GDB");
+    row("CheckBox17", 248, -1, 305, 17, "Re-Register GDB To Original Database When Software Start");
+    row("PageControl3", 2, 15, 565, 250);
+    row("DirZeroPath", 146, 276, 398, 21);
+    row("edtTarvTmp", 146, 300, 398, 21);
+    row("edtServerName", 132, 10, 109, 21);
+    row("rBtnOS0", 288, 14, 129, 17, "Windows OS Server");
+    row("rBtnOS1", 424, 14, 113, 17, "Linux OS Server");
+    row("PageControl2", 0, 44, 557, 175);
+    row("PageControl4", 0, 44, 557, 175);
+    for (const char* name : {"DirLocalC", "DirLocalT", "DirRemoteC", "DirRemoteT"})
+        row(name, 136, 0, 398, 21);
+    row("edtTarvApp", 136, 24, 398, 21);
+    row("edtTrainHisR", 136, 48, 398, 21);
+    row("edtTarvStkR", 136, 72, 398, 21);
+    row("edtTrainSys", 136, 96, 398, 21);
+    row("cbPurgeRemoteT", 0, 124, 17, 17);
+    row("DirPurgeLocalC", 136, 120, 398, 21);
+    row("GroupBox3", 8, 8, 569, 145, "Report Directories");
+    row("dedtInventory", 112, 16, 433, 21);
+    row("dedtMisc", 112, 112, 433, 21);
+    row("dedtCustomer", 112, 208, 337, 21);
+    row("GroupBox4", 8, 156, 569, 49, "Photo Directory");
+    row("DirectoryEdit8", 112, 16, 321, 21);
+    row("RadioGroup1", 440, 9, 105, 31);
+    row("GroupBox2", 8, 208, 569, 97, "Log Directory");
+    row("DirectoryEdit1", 112, 16, 321, 21);
+    row("CurrencyEdit1", 496, 16, 49, 21);
+    row("CheckBox1", 112, 40, 113, 17, "Tarvik POS Office");
+    row("CheckBox2", 112, 56, 161, 17, "Tarvik POS Stock Inventory");
+    row("CheckBox3", 112, 72, 153, 17, "Tarvik POS Office Reporter");
+    row("GroupBox8", 8, 8, 569, 49, "Default Language ");
+    row("ComboBox1", 112, 16, 433, 21);
+    row("GroupBox7", 8, 60, 569, 49, "Load Master Setup.ini File");
+    row("edtSetupini", 112, 16, 433, 21);
+    row("GroupBox5", 8, 112, 569, 57, "Enable/Disable Standard Modules");
+    row("CheckBox10", 16, 16, 97, 17, "Backup System");
+    row("CheckBox11", 16, 32, 89, 17, "Data Initiation");
+    row("CheckBox12", 160, 16, 105, 17, "Mobile Messager");
+    row("CheckBox13", 160, 32, 81, 17, "Patch Master");
+    row("CheckBox14", 304, 16, 89, 17, "Polling Module");
+    row("CheckBox15", 304, 32, 89, 17, "House Keeper");
+}
+
+void TestLayout::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    auto* control = m_window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), geometry);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        QCOMPARE(button->text(), caption);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(group->title(), caption);
+}
+
+void TestLayout::designStates()
+{
+    TfrmConfigTools* w = m_window.get();
+    QVERIFY(!w->Label24->isVisible());
+    QCOMPARE(w->Label24->text(), QStringLiteral("Update Progressing"));
+    QVERIFY(!w->ProgressBar1->isVisible());
+    QCOMPARE(w->ProgressBar1->maximum(), 100);
+    for (QWidget* hidden : {static_cast<QWidget*>(w->bbtnDatabase), static_cast<QWidget*>(w->BitBtn1),
+                            static_cast<QWidget*>(w->BitBtn3), static_cast<QWidget*>(w->BitBtn4),
+                            static_cast<QWidget*>(w->dedtSales), static_cast<QWidget*>(w->dedtCustom)})
+        QVERIFY(hidden->isHidden());
+    QVERIFY(!w->cbSales->isEnabled());
+    // The database file fields are read-only, grey, out of the tab order and have no browse button.
+    for (tarvik::FileEdit* file : {w->edtTarvApp, w->edtTrainSys, w->edtTarvHisR, w->edtTrainStkR}) {
+        QVERIFY(file->isReadOnly());
+        QCOMPARE(file->buttonWidth(), 0);
+        QCOMPARE(file->focusPolicy(), Qt::ClickFocus);
+    }
+    QVERIFY(w->DirPurgeLocalC->isReadOnly());
+    QVERIFY(!w->DirPurgeRemoteC->isReadOnly());
+    QCOMPARE(w->edtSetupini->buttonWidth(), 20);
+    QCOMPARE(w->edtTarvTmp->filter(), QStringLiteral("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*"));
+    QCOMPARE(w->ComboBox1->count(), 1);
+    QCOMPARE(w->ComboBox1->itemText(0), QStringLiteral("English (Default)"));
+    QCOMPARE(w->CurrencyEdit1->text(), QStringLiteral("007"));
+    QVERIFY(!w->bbtnApply->isDefault() && !w->bbtnApply->autoDefault());
+    QVERIFY(!w->BitBtn2->isDefault() && !w->BitBtn2->autoDefault());
+    // Loaded as a local server with the main set: one inner tab each.
+    QVERIFY(w->PageControl3->isPageVisible(w->TabSheet8));
+    QVERIFY(!w->PageControl3->isPageVisible(w->TabSheet9));
+    QCOMPARE(w->PageControl2->activePage(), w->TabSheet5);
+    QVERIFY(!w->PageControl2->isPageVisible(w->TabSheet6));
+}
+
+namespace {
+// The next widget that the Tab key can reach.
+QWidget* nextTabStop(QWidget* widget)
+{
+    QWidget* next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+} // namespace
+
+void TestLayout::tabOrder()
+{
+    TfrmConfigTools* w = m_window.get();
+    QCOMPARE(nextTabStop(w->BitBtn2), w->bbtnCancel);
+    QCOMPARE(nextTabStop(w->bbtnCancel), w->bbtnApply);
+    QCOMPARE(nextTabStop(w->dedtInventory), w->dedtTransaction);
+    QCOMPARE(nextTabStop(w->DirLocalC), w->cbPurgeLocalC);
+}
+
+void TestLayout::snapshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIK_SNAPSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("TARVIK_SNAPSHOT_DIR is not set");
+    QDir().mkpath(folder);
+    for (int i = 0; i < m_window->PageControl1->count(); ++i) {
+        m_window->PageControl1->setCurrentIndex(i);
+        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1))));
+    }
+    m_window->PageControl1->setCurrentIndex(0);
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
