@@ -312,15 +312,22 @@ int Document::parseValue(int first, const std::optional<QString>& currentKey)
         }
         if (!rest.startsWith(QLatin1Char(':')))
             return first;
-        QString list = rest.mid(1).toString();
-        while (trimRight(list).endsWith(QLatin1Char('\\'))) {
-            list.truncate(trimRight(list).size() - 1);
+        // Each line that ends in a backslash goes on with the next one.
+        QString list;
+        QStringView piece = rest.mid(1);
+        for (;;) {
+            const QStringView trimmed = trimRight(piece);
+            if (!trimmed.endsWith(QLatin1Char('\\'))) {
+                list += piece;
+                break;
+            }
+            list += trimmed.chopped(1);
             if (last + 1 >= m_lines.size()) {
                 m_dangling = true;
                 break;
             }
             ++last;
-            list += trimLeft(m_lines[last].text);
+            piece = trimLeft(m_lines[last].text);
         }
         const std::optional<QByteArray> bytes = parseHexList(list);
         if (!bytes)
