@@ -1,0 +1,287 @@
+#include "ConfigureTools/SecurityDatabases.h"
+#include "platform/core/Exceptions.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+const QDateTime serverTime(QDate(2020, 1, 1), QTime(10, 0, 0));
+const QDateTime sourceTime(QDate(2021, 6, 1), QTime(12, 0, 0));
+
+void writeFile(const QString& fileName, const QByteArray& data, const QDateTime& time)
+{
+    writeAll(fileName, data);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QByteArray hex2(const QString& text)
+{
+    QByteArrayList items;
+    for (const QChar c : text + QChar(0)) {
+        items.append(QByteArray::number(c.unicode() & 0xff, 16).rightJustified(2, '0'));
+        items.append(QByteArray::number(c.unicode() >> 8, 16).rightJustified(2, '0'));
+    }
+    return "hex(2):" + items.join(',');
+}
+
+} // namespace
+
+class TestSecurityDatabases : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousCurrent;
+    QString m_cwd;
+    QString m_ib;
+    QString m_hive;
+    SecurityDatabaseFolders m_folders;
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    void writeHive(const QString& rootValue, bool readOnly)
+    {
+        if (rootValue == "no hive")
+            return;
+        QByteArray hive = "Windows Registry Editor Version 5.00\r\n\r\n";
+        if (rootValue == "no key") {
+            hive += "[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase]\r\n\"Version\"=\"6\"\r\n";
+        } else {
+            QString line = rootValue;
+            line.replace("{ib-hex2}", QString::fromLatin1(hex2(m_ib + "/")));
+            line.replace("{ib}", m_ib);
+            hive += "[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase\\CurrentVersion]\r\n" + line.toUtf8() + "\r\n";
+        }
+        writeAll(m_hive, hive);
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(m_hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+
+    QString run()
+    {
+        try {
+            InstallSecurityDatabases(m_folders);
+        } catch (const tarvik::Exception& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_previousCurrent = QDir::currentPath();
+        QCOMPARE(SecurityDatabaseFolders().firebird15, QString("/opt/firebird/"));
+        QCOMPARE(SecurityDatabaseFolders().firebird20, QString("/opt/firebird/"));
+    }
+
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const QString& folder : QDir(m_dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(QDir(path(folder)).removeRecursively());
+        QFile::remove(path("machine.reg"));
+        m_cwd = path("cwd");
+        m_ib = path("ib");
+        m_hive = path("machine.reg");
+        m_folders = {path("fb15") + "/", path("fb20") + "/"};
+        QVERIFY(QDir().mkpath(m_cwd));
+        QVERIFY(QDir().mkpath(m_ib));
+        QVERIFY(QDir::setCurrent(m_cwd));
+        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(m_hive));
+    }
+
+    void cleanup() { QDir::setCurrent(m_previousCurrent); }
+
+    void install_data()
+    {
+        QTest::addColumn<QString>("rootValue");
+        QTest::addColumn<bool>("hiveReadOnly");
+        QTest::addColumn<QStringList>("serverFiles");
+        QTest::addColumn<QStringList>("sourceFiles");
+        QTest::addColumn<bool>("sameStamp");
+        QTest::addColumn<QStringList>("firebird");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<bool>("ibInstalled");
+        QTest::addColumn<QStringList>("fbInstalled");
+
+        const QString root = "\"RootDirectory\"=\"{ib}/\"";
+        const QStringList all = {"isc4.gdb", "Security.fdb", "Security2.fdb"};
+        const QStringList ib = {"isc4.gdb"};
+        const QStringList fbFolders = {"fb15", "fb20"};
+        const QStringList fbBoth = {"fb15/Security.fdb", "fb20/Security2.fdb"};
+        const QStringList updated = {"Interbase User ID Updated !"};
+        const QStringList none;
+
+        QTest::newRow("server file kept as isc4.1, copied, box")
+            << root << false << ib << ib << false << none << QString() << updated << "isc4.1" << true << none;
+        QTest::newRow("equal time stamps: nothing moved or copied")
+            << root << false << ib << ib << true << none << QString() << none << QString() << false << none;
+        QTest::newRow("isc4.1 and isc4.3 present -> isc4.2")
+            << root << false << QStringList{"isc4.gdb", "isc4.1", "isc4.3"} << ib << false << none << QString()
+            << updated << "isc4.2" << true << none;
+        QTest::newRow("all 999 backup names taken: nothing")
+            << root << false << QStringList{"isc4.gdb", "isc4.*"} << ib << false << none << QString() << none
+            << QString() << false << none;
+        QTest::newRow("no server file: never a first isc4.gdb")
+            << root << false << none << ib << false << none << QString() << none << QString() << false << none;
+        QTest::newRow("no source file") << root << false << ib << none << false << none << QString() << none
+                                        << QString() << false << none;
+        QTest::newRow("root without trailing / names files beside the folder")
+            << "\"RootDirectory\"=\"{ib}\"" << false << ib << ib << false << none << QString() << none << QString()
+            << false << none;
+        QTest::newRow("root with blanks and control characters around")
+            << "\"RootDirectory\"=\" \t{ib}/\x01 \"" << false << ib << ib << false << none << QString() << updated
+            << "isc4.1" << true << none;
+        QTest::newRow("root as expandable string") << "\"RootDirectory\"={ib-hex2}" << false << ib << ib << false
+                                                   << none << QString() << updated << "isc4.1" << true << none;
+        QTest::newRow("empty root directory") << "\"RootDirectory\"=\"  \"" << false << ib << ib << false << none
+                                              << QString() << none << QString() << false << none;
+        QTest::newRow("missing key: InterBase skipped, Firebird installed")
+            << "no key" << false << ib << all << false << fbFolders << QString() << none << QString() << false
+            << fbBoth;
+        QTest::newRow("no hive file: InterBase skipped") << "no hive" << false << ib << all << false << fbFolders
+                                                         << QString() << none << QString() << false << fbBoth;
+        QTest::newRow("hive not writable: full access fails, InterBase skipped")
+            << root << true << ib << all << false << fbFolders << QString() << none << QString() << false << fbBoth;
+        QTest::newRow("root of another type: exception, nothing touched")
+            << "\"RootDirectory\"=dword:00000001" << false << ib << all << false << fbFolders
+            << "Invalid data type for 'RootDirectory'" << none << QString() << false << none;
+        QTest::newRow("backup name taken by a folder: rename fails, Firebird not run")
+            << root << false << QStringList{"isc4.gdb", "isc4.1/"} << all << false << fbFolders
+            << "Unable to create backup file." << none << QString() << false << none;
+        QTest::newRow("Firebird folders with old files: replaced")
+            << root << false << none << all << false
+            << QStringList{"fb15", "fb20", "fb15/Security.fdb", "fb20/Security2.fdb"} << QString() << none << QString()
+            << false << fbBoth;
+        QTest::newRow("Firebird folders without the files: copied")
+            << root << false << none << all << false << fbFolders << QString() << none << QString() << false << fbBoth;
+        QTest::newRow("current folder lacks the Firebird files: server files unchanged")
+            << root << false << none << ib << false
+            << QStringList{"fb15", "fb20", "fb15/Security.fdb", "fb20/Security2.fdb"} << QString() << none << QString()
+            << false << none;
+        QTest::newRow("Firebird folders missing: nothing created")
+            << root << false << none << all << false << none << QString() << none << QString() << false << none;
+        QTest::newRow("everything at once")
+            << root << false << ib << all << false << fbFolders << QString() << updated << "isc4.1" << true << fbBoth;
+    }
+
+    void install()
+    {
+        QFETCH(QString, rootValue);
+        QFETCH(bool, hiveReadOnly);
+        QFETCH(QStringList, serverFiles);
+        QFETCH(QStringList, sourceFiles);
+        QFETCH(bool, sameStamp);
+        QFETCH(QStringList, firebird);
+        QFETCH(QString, error);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, backup);
+        QFETCH(bool, ibInstalled);
+        QFETCH(QStringList, fbInstalled);
+
+        writeHive(rootValue, hiveReadOnly);
+        const QByteArray hive = readAll(m_hive);
+        QSet<QString> expectedServerFiles;
+        for (const QString& name : serverFiles) {
+            if (name == "isc4.*") {
+                for (int n = 1; n <= 999; ++n) {
+                    writeFile(m_ib + "/isc4." + QString::number(n), "backup", serverTime);
+                    expectedServerFiles.insert("isc4." + QString::number(n));
+                }
+            } else if (name.endsWith('/')) {
+                QVERIFY(QDir().mkpath(m_ib + "/" + name));
+                expectedServerFiles.insert(name.chopped(1));
+            } else {
+                writeFile(m_ib + "/" + name, "old " + name.toUtf8(), serverTime);
+                expectedServerFiles.insert(name);
+            }
+        }
+        for (const QString& name : sourceFiles)
+            writeFile(m_cwd + "/" + name, "new " + name.toUtf8(), sameStamp ? serverTime : sourceTime);
+        for (const QString& name : firebird) {
+            if (name.contains('/'))
+                writeFile(path(name), "old " + QFileInfo(name).fileName().toUtf8(), serverTime);
+            else
+                QVERIFY(QDir().mkpath(path(name)));
+        }
+
+        testsupport::BoxRecorder recorder;
+        QCOMPARE(run(), error);
+        QCOMPARE(recorder.texts(), boxes);
+        for (const auto& box : recorder.boxes()) {
+            QCOMPARE(box.kind, tarvik::dialogs::BoxKind::Information);
+            QCOMPARE(box.caption, QString("Information"));
+        }
+
+        // InterBase: the server's file, its backup, and nothing else new in the folder.
+        if (!backup.isEmpty()) {
+            QCOMPARE(readAll(m_ib + "/" + backup), QByteArray("old isc4.gdb"));
+            expectedServerFiles.insert(backup);
+        }
+        const QStringList listed = QDir(m_ib).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()), expectedServerFiles);
+        if (ibInstalled) {
+            QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray("new isc4.gdb"));
+            QCOMPARE(QFileInfo(m_ib + "/isc4.gdb").lastModified(), sourceTime);
+        } else if (serverFiles.contains("isc4.gdb")) {
+            QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray("old isc4.gdb"));
+        }
+
+        // Firebird: replaced, left as it was, or never created.
+        for (const QString& name : {QString("fb15/Security.fdb"), QString("fb20/Security2.fdb")}) {
+            const QByteArray fileName = QFileInfo(name).fileName().toUtf8();
+            if (fbInstalled.contains(name))
+                QCOMPARE(readAll(path(name)), "new " + fileName);
+            else if (firebird.contains(name))
+                QCOMPARE(readAll(path(name)), "old " + fileName);
+            else
+                QVERIFY2(!QFileInfo::exists(path(name)), qPrintable(name));
+        }
+
+        // The sources are copied, never moved; the registry is only read.
+        for (const QString& name : sourceFiles)
+            QCOMPARE(readAll(m_cwd + "/" + name), "new " + name.toUtf8());
+        QCOMPARE(readAll(m_hive), hive);
+    }
+
+    void twoRunsInARow()
+    {
+        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        writeFile(m_ib + "/isc4.gdb", "old", serverTime);
+        QVERIFY(QDir().mkpath(path("fb15")));
+        for (const QString& name : {QString("isc4.gdb"), QString("Security.fdb")})
+            writeFile(m_cwd + "/" + name, "new", sourceTime);
+
+        testsupport::BoxRecorder recorder;
+        QCOMPARE(run(), QString());
+        QCOMPARE(recorder.texts(), QStringList{"Interbase User ID Updated !"});
+        writeAll(path("fb15/Security.fdb"), "changed by the server");
+
+        recorder.clear();
+        QCOMPARE(run(), QString());
+        QCOMPARE(recorder.texts(), QStringList());
+        QCOMPARE(QDir(m_ib).entryList(QDir::Files), (QStringList{"isc4.1", "isc4.gdb"}));
+        QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray("new"));
+        QCOMPARE(readAll(m_ib + "/isc4.1"), QByteArray("old"));
+        QCOMPARE(readAll(path("fb15/Security.fdb")), QByteArray("new")); // replaced on every run
+    }
+};
+
+QTEST_MAIN(TestSecurityDatabases)
+#include "tst_securitydatabases.moc"
