@@ -1,4 +1,5 @@
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SecurityDatabases.h"
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Widgets.h"
@@ -57,6 +58,7 @@ void TfrmConfigTools::connectHandlers()
     BitBtn3->setOnClick([this] { BitBtn3Click(); });
     BitBtn4->setOnClick([this] { BitBtn4Click(); });
     bbtnDatabase->setOnClick([this] { bbtnDatabaseClick(); });
+    bbtnInstallSecurity->setOnClick([this] { bbtnInstallSecurityClick(); });
 
     // Cancel is the window's cancel button: Escape clicks it while it is enabled.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -71,6 +73,11 @@ bool TfrmConfigTools::eventFilter(QObject* watched, QEvent* event)
     if (watched == TabSheet1 && event->type() == QEvent::Show)
         tarvik::application::guarded([this] { TabSheet1Show(); });
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmConfigTools::bbtnInstallSecurityClick()
+{
+    InstallSecurityDatabases();
 }
 
 void TfrmConfigTools::closeEvent(QCloseEvent* event)

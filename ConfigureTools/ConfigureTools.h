@@ -60,6 +60,7 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
     void bbtnDatabaseClick();
+    void bbtnInstallSecurityClick();
 
     // Controls.
     tarvik::CaptionStrip* CoolMenuLabel1 = nullptr;
@@ -166,6 +167,8 @@ public:
     QCheckBox* CheckBox14 = nullptr;
     QCheckBox* CheckBox15 = nullptr;
     tarvik::BitBtn* BitBtn4 = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    tarvik::BitBtn* bbtnInstallSecurity = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

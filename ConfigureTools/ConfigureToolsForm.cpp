@@ -354,5 +354,11 @@ void TfrmConfigTools::buildForm()
     CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), QStringLiteral("House Keeper"), 304, 32, 89);
     tabOrder({CheckBox10, CheckBox11, CheckBox12, CheckBox13, CheckBox14, CheckBox15});
     BitBtn4 = hiddenButton(TabSheet7, QStringLiteral("BitBtn4"));
-    tabOrder({GroupBox8, GroupBox7, GroupBox5});
+    GroupBox9 = place(new QGroupBox(QStringLiteral("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"),
+                      8, 172, 569, 57);
+    bbtnInstallSecurity = place(new tarvik::BitBtn(GroupBox9), QStringLiteral("bbtnInstallSecurity"), 16, 20, 225, 25);
+    bbtnInstallSecurity->setText(QStringLiteral("Install Security Databases"));
+    bbtnInstallSecurity->setToolTip(QStringLiteral(
+        "Copies isc4.gdb, Security.fdb and Security2.fdb from the current folder to the database servers"));
+    tabOrder({GroupBox8, GroupBox7, GroupBox5, GroupBox9});
 }

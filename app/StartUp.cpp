@@ -1,0 +1,34 @@
+#include "app/StartUp.h"
+
+#include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SingleInstanceGuard.h"
+#include "app/frm_StartLoad.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Localizer.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int RunRegistrationTool()
+{
+    // Decided before anything else of the tool runs, so a refused copy shows no window.
+    if (!EnsureSingleInstance(QStringLiteral("TARVIK_POS_REGISTRATION")))
+        return 0;
+    tarvik::Localizer::instance().startup(QStringLiteral("Tarvik Pos Office\\Localizer"), QStringLiteral("Language"));
+    tarvik::application::setTitle(QStringLiteral("Tarvik POS Registration"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+
+    auto* frmStartLoad = new TfrmStartLoad();
+    frmStartLoad->show();
+    // No event loop runs while the main window loads, so the splash form is drawn now.
+    frmStartLoad->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    auto frmConfigTools = std::make_unique<TfrmConfigTools>();
+    delete frmStartLoad;
+
+    QApplication::exec();
+    frmConfigTools.reset();
+    ReleaseSingleInstance();
+    return 0;
+}

@@ -1,0 +1,130 @@
+// A process running Apply in a loop is killed at random moments: afterwards Register.ini and the
+// engine's configuration always read back cleanly, each value either the old or the new one.
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include "platform/core/DbEngine.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Timing.h"
+#include "platform/gui/Widgets.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+void makeInstallation(const testsupport::ProgramFolderFixture& folder)
+{
+    for (const char* set : {"Db", "DbTrain"}) {
+        for (const char* file : {"TarvApp.gdb", "TarvHis.gdb", "TarvStk.gdb", "TarvSys.gdb"})
+            folder.touch(QStringLiteral("%1/%2").arg(QLatin1String(set), QLatin1String(file)));
+    }
+    for (const char* file : {"ZeroApp.gdb", "ZeroHis.gdb", "ZeroStk.gdb", "ZeroSys.gdb"})
+        folder.touch(QStringLiteral("DbZero/") + QLatin1String(file));
+    folder.touch(QStringLiteral("TarvTmp.gdb"));
+    for (const char* report : {"Listing", "Form", "Journal", "Analysis", "Misc"})
+        folder.makeFolder(QStringLiteral("Reports/") + QLatin1String(report));
+}
+
+// One of the two settings the loop alternates between.
+void applyVariant(TfrmConfigTools& window, int variant)
+{
+    window.rgServer->setItemIndex(0);
+    window.rgDatabase->setItemIndex(variant);
+    window.edtServerName->setText(variant ? QStringLiteral("beta") : QStringLiteral("alpha"));
+    window.CheckBox1->setChecked(variant == 1);
+    window.CheckBox10->setChecked(variant == 1);
+    window.CurrencyEdit1->setTextFromCode(QString::number(variant + 1));
+    window.bbtnApply->click();
+}
+
+int runApplyLoop(const QString& programFolder)
+{
+    testsupport::BoxRecorder recorder;
+    tarvik::timing::setSleeper([](int) {});
+    TfrmConfigTools window(programFolder);
+    for (int i = 0;; ++i)
+        applyVariant(window, i % 2);
+}
+
+} // namespace
+
+class TestCrashSafety : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void killedApplyLeavesOldOrNewValues();
+};
+
+void TestCrashSafety::killedApplyLeavesOldOrNewValues()
+{
+    testsupport::ProgramFolderFixture folder;
+    makeInstallation(folder);
+    {
+        testsupport::BoxRecorder recorder;
+        tarvik::timing::setSleeper([](int) {});
+        auto window = folder.openWindow();
+        applyVariant(*window, 0);
+        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+        tarvik::timing::setSleeper({});
+    }
+    const QString pf = folder.path();
+    const QMap<QPair<QString, QString>, QStringList> allowed = {
+        {{"DATABASE", "SERVER_NAME"}, {"alpha", "beta"}},
+        {{"DATABASE", "DEFAULT"}, {"C", "T"}},
+        {{"DATABASE", "DEFAULT_SERVER"}, {"C", "T"}},
+        {{"DATABASE", "TARVAPP_SERVER"}, {pf + "/Db/TarvApp.gdb"}},
+        {{"DATABASE", "TRAINAPP_SERVER"}, {"<missing>", pf + "/DbTrain/TarvApp.gdb"}},
+        {{"DATABASE", "TARV_PATH"}, {pf + "/Db"}},
+        {{"DATABASE", "ARCHIVE_GDB"}, {"Default GDB"}},
+        {{"REPORT", "MALVICK_LOG"}, {"0", "1"}},
+        {{"REPORT", "LOG_EXT"}, {"001", "002"}},
+        {{"REPORT", "LISTING"}, {pf + "/Reports/Listing"}},
+        {{"APPLICATION_LINK", "BACKUP_SYSTEM"}, {"0", "1"}},
+        {{"LANGUAGE", "LANGUAGE"}, {"0"}},
+    };
+    const QStringList aliasLocations = {pf + "/Db/TarvSys.gdb", pf + "/DbTrain/TarvSys.gdb"};
+
+    const int kills = 25;
+    for (int run = 0; run < kills; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--apply-loop"), pf});
+        QVERIFY(child.waitForStarted());
+        QTest::qWait(150 + QRandomGenerator::global()->bounded(350));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+
+        tarvik::IniFile ini(folder.settingsFileName());
+        for (auto it = allowed.cbegin(); it != allowed.cend(); ++it) {
+            const QString value = ini.readString(it.key().first, it.key().second, QStringLiteral("<missing>"));
+            QVERIFY2(it.value().contains(value), qPrintable(it.key().second + "=" + value));
+        }
+        auto& session = tarvik::db::Session::instance();
+        session.reset();
+        for (const char* alias : {"TarvSys", "TarvHis", "TarvApp", "TarvStk", "TarvTmp"})
+            QVERIFY(session.isAlias(QLatin1String(alias)));
+        tarvik::db::ParamList params;
+        session.getAliasParams(QStringLiteral("TarvSys"), params);
+        QVERIFY2(aliasLocations.contains(params.value(QStringLiteral("SERVER NAME"))),
+                 qPrintable(params.value(QStringLiteral("SERVER NAME"))));
+        QCOMPARE(params.value(QStringLiteral("USER NAME")), QStringLiteral("QELDBA"));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--apply-loop") == 0) {
+        QApplication application(argc, argv);
+        return runApplyLoop(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication application(argc, argv);
+    TestCrashSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashsafety.moc"
