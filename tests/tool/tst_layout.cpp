@@ -146,9 +146,9 @@ void TestLayout::designStates()
     QCOMPARE(w->Label24->text(), QStringLiteral("Update Progressing"));
     QVERIFY(!w->ProgressBar1->isVisible());
     QCOMPARE(w->ProgressBar1->maximum(), 100);
-    for (QWidget* hidden : {static_cast<QWidget*>(w->bbtnDatabase), static_cast<QWidget*>(w->BitBtn1),
-                            static_cast<QWidget*>(w->BitBtn3), static_cast<QWidget*>(w->BitBtn4),
-                            static_cast<QWidget*>(w->dedtSales), static_cast<QWidget*>(w->dedtCustom)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(w->bbtnDatabase), static_cast<QWidget*>(w->BitBtn1), static_cast<QWidget*>(w->BitBtn3),
+          static_cast<QWidget*>(w->BitBtn4), static_cast<QWidget*>(w->dedtSales), static_cast<QWidget*>(w->dedtCustom)})
         QVERIFY(hidden->isHidden());
     QVERIFY(!w->cbSales->isEnabled());
     // The database file fields are read-only, grey, out of the tab order and have no browse button.
