@@ -37,16 +37,16 @@ struct Installation
     {
         qputenv("TARVIK_ALIAS_CONFIG", dir.filePath(QStringLiteral("aliases.cfg")).toUtf8());
         tarvik::db::Session::instance().reset();
-        for (const QString set : {QStringLiteral("Db"), QStringLiteral("DbTrain")}) {
-            for (const QString role :
+        for (const QString& set : {QStringLiteral("Db"), QStringLiteral("DbTrain")}) {
+            for (const QString& role :
                  {QStringLiteral("App"), QStringLiteral("His"), QStringLiteral("Stk"), QStringLiteral("Sys")})
                 touch(dir.filePath(set + QStringLiteral("/Tarv") + role + QStringLiteral(".gdb")));
         }
-        for (const QString role :
+        for (const QString& role :
              {QStringLiteral("App"), QStringLiteral("His"), QStringLiteral("Stk"), QStringLiteral("Sys")})
             touch(dir.filePath(QStringLiteral("DbZero/Zero") + role + QStringLiteral(".gdb")));
         touch(dir.filePath(QStringLiteral("TarvTmp.gdb")));
-        for (const QString report : {QStringLiteral("Listing"), QStringLiteral("Form"), QStringLiteral("Journal"),
+        for (const QString& report : {QStringLiteral("Listing"), QStringLiteral("Form"), QStringLiteral("Journal"),
                                      QStringLiteral("Analysis"), QStringLiteral("Misc")})
             QDir().mkpath(dir.filePath(QStringLiteral("Reports/") + report));
         window = std::make_unique<TfrmConfigTools>(dir.path());
