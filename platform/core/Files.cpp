@@ -96,19 +96,10 @@ struct TempFile
         fd = -1;
         if (!flushed || !closed || ::rename(name.constData(), target.constData()) != 0)
             return false;
+        // The file's data is on disk before the rename, so a crash leaves either the old or the
+        // new file, never a torn one.
         name.clear();
-        syncFolder(target);
         return true;
-    }
-
-    static void syncFolder(const QByteArray& target)
-    {
-        const QByteArray folder = nativeName(folderOf(QFile::decodeName(target)));
-        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
     }
 };
 
