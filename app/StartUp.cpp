@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QIcon>
 
-int RunRegistrationTool()
+int RunRegistrationTool(const QString& programFolder)
 {
     // Decided before anything else of the tool runs, so a refused copy shows no window.
     if (!EnsureSingleInstance(QStringLiteral("TARVIK_POS_REGISTRATION")))
@@ -24,7 +24,7 @@ int RunRegistrationTool()
     frmStartLoad->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    auto frmConfigTools = std::make_unique<TfrmConfigTools>();
+    auto frmConfigTools = std::make_unique<TfrmConfigTools>(programFolder);
     delete frmStartLoad;
 
     QApplication::exec();

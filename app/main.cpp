@@ -1,3 +1,4 @@
+#include "ConfigureTools/ConfigureTools.h"
 #include "app/StartUp.h"
 
 #include <QApplication>
@@ -5,5 +6,5 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    return RunRegistrationTool();
+    return RunRegistrationTool(ProgramFolderOfExecutable());
 }

@@ -1,8 +1,19 @@
+#include "app/StartUp.h"
 #include "app/frm_StartLoad.h"
+#include "support/TestSupport.h"
+
+#include "ConfigureTools/ConfigureTools.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -78,6 +89,87 @@ private Q_SLOTS:
         // The till's body, 16 and 20 pixels into the icon.
         QCOMPARE(picture.pixelColor(8 + 16, 8 + 20), QColor(58, 82, 112));
     }
+
+    void refusedStartShowsOneBoxAndNoWindow()
+    {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        bool alreadyExists = false;
+        const int held = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &alreadyExists);
+        QVERIFY(held > 0);
+        testsupport::BoxRecorder recorder;
+        QCOMPARE(RunRegistrationTool(runtime.path()), 0);
+        tarvik::closeNamedMutex(held);
+        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Program Already Running !")});
+        QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Error"));
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!widget->isVisible());
+        QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("Register.ini"))));
+    }
+
+    // What can be seen of the order: the guard holds the name and the title is set before the
+    // splash form shows; the splash form shows before the main window and is gone once the loop runs.
+    void startUpOrderAndEnd()
+    {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv("TARVIK_REGISTRY_USER", runtime.filePath(QStringLiteral("user.reg")).toUtf8());
+        qputenv("TARVIK_ALIAS_CONFIG", runtime.filePath(QStringLiteral("aliases.cfg")).toUtf8());
+        tarvik::application::setTitle(QStringLiteral("tst_startup"));
+        StartUpRecorder events;
+        qApp->installEventFilter(&events);
+        testsupport::BoxRecorder recorder;
+        QCOMPARE(RunRegistrationTool(runtime.path()), 0);
+        qApp->removeEventFilter(&events);
+        QCOMPARE(events.seen, (QStringList{QStringLiteral("frmStartLoad shown, guard held, titled"),
+                                           QStringLiteral("frmConfigTools shown, splash on screen"),
+                                           QStringLiteral("loop running, splash gone")}));
+        // The localizer ran (it reports the missing language folder beside the executable).
+        QCOMPARE(recorder.boxes().size(), 1);
+        QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Localizer"));
+        // The name is free again after the end.
+        bool alreadyExists = true;
+        const int handle = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &alreadyExists);
+        QVERIFY(handle > 0);
+        QVERIFY(!alreadyExists);
+        tarvik::closeNamedMutex(handle);
+        QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("Register.ini"))));
+    }
+
+private:
+    class StartUpRecorder : public QObject
+    {
+    public:
+        QStringList seen;
+        QPointer<QWidget> splash;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show || !watched->isWidgetType())
+                return false;
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->objectName() == QLatin1String("frmStartLoad") && !splash) {
+                splash = widget;
+                bool taken = false;
+                const int handle = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &taken);
+                tarvik::closeNamedMutex(handle);
+                seen << QStringLiteral("frmStartLoad shown%1%2")
+                            .arg(taken ? QStringLiteral(", guard held") : QString(),
+                                 tarvik::application::title() == QLatin1String("Tarvik POS Registration")
+                                     ? QStringLiteral(", titled")
+                                     : QString());
+            } else if (widget->objectName() == QLatin1String("frmConfigTools") && widget->isWindow()) {
+                seen << QStringLiteral("frmConfigTools shown%1")
+                            .arg(splash && splash->isVisible() ? QStringLiteral(", splash on screen") : QString());
+                QTimer::singleShot(0, widget, [this, widget] {
+                    seen << QStringLiteral("loop running%1").arg(splash ? QString() : QStringLiteral(", splash gone"));
+                    widget->close();
+                });
+            }
+            return false;
+        }
+    };
 };
 
 QTEST_MAIN(TestStartup)
