@@ -277,13 +277,7 @@ Session& Session::instance()
 
 QString Session::configFileName()
 {
-    const QString configured = qEnvironmentVariable("TARVIK_ALIAS_CONFIG");
-    if (!configured.isEmpty())
-        return configured;
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/tarvik-pos/aliases.cfg");
+    return files::configFile("TARVIK_ALIAS_CONFIG", QStringLiteral("aliases.cfg"));
 }
 
 void Session::reset()

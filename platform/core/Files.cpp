@@ -1,5 +1,6 @@
 #include "platform/core/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -226,6 +227,17 @@ bool renameFile(const QString& oldName, const QString& newName)
 bool deleteFile(const QString& name)
 {
     return !name.isEmpty() && ::unlink(nativeName(name).constData()) == 0;
+}
+
+QString configFile(const char* variable, const QString& name)
+{
+    const QString configured = qEnvironmentVariable(variable);
+    if (!configured.isEmpty())
+        return configured;
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/tarvik-pos/") + name;
 }
 
 } // namespace tarvik::files

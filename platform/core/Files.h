@@ -33,4 +33,8 @@ bool copyFile(const QString& source, const QString& target);
 bool renameFile(const QString& oldName, const QString& newName);
 bool deleteFile(const QString& name);
 
+// The file named by the environment variable `variable`, else `name` in the suite's folder of the
+// user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos when that is unset).
+QString configFile(const char* variable, const QString& name);
+
 } // namespace tarvik::files

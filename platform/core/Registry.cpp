@@ -67,13 +67,7 @@ QString Registry::hiveFileName(RootKey root)
         const QString machine = qEnvironmentVariable("TARVIK_REGISTRY_MACHINE");
         return machine.isEmpty() ? QStringLiteral("/etc/tarvik-pos/machine.reg") : machine;
     }
-    const QString user = qEnvironmentVariable("TARVIK_REGISTRY_USER");
-    if (!user.isEmpty())
-        return user;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/tarvik-pos/user.reg");
+    return files::configFile("TARVIK_REGISTRY_USER", QStringLiteral("user.reg"));
 }
 
 bool Registry::openKey(const QString& path, bool canCreate)

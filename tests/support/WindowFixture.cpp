@@ -43,6 +43,21 @@ void ProgramFolderFixture::makeFolder(const QString& relative) const
     QDir().mkpath(file(relative));
 }
 
+void ProgramFolderFixture::createInstallation() const
+{
+    const QStringList roles = {QStringLiteral("App"), QStringLiteral("His"), QStringLiteral("Stk"),
+                               QStringLiteral("Sys")};
+    for (const QString& role : roles) {
+        touch(QStringLiteral("Db/Tarv%1.gdb").arg(role));
+        touch(QStringLiteral("DbTrain/Tarv%1.gdb").arg(role));
+        touch(QStringLiteral("DbZero/Zero%1.gdb").arg(role));
+    }
+    touch(QStringLiteral("TarvTmp.gdb"));
+    for (const QString& report : {QStringLiteral("Listing"), QStringLiteral("Form"), QStringLiteral("Journal"),
+                                  QStringLiteral("Analysis"), QStringLiteral("Misc")})
+        makeFolder(QStringLiteral("Reports/") + report);
+}
+
 std::unique_ptr<TfrmConfigTools> ProgramFolderFixture::openWindow() const
 {
     return std::make_unique<TfrmConfigTools>(path());

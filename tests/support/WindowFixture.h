@@ -27,6 +27,9 @@ public:
     void touch(const QString& relative) const;
     void makeFolder(const QString& relative) const;
 
+    // Every database file and folder that Apply checks for a new installation's paths.
+    void createInstallation() const;
+
     std::unique_ptr<TfrmConfigTools> openWindow() const;
 
 private:

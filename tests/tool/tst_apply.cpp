@@ -29,15 +29,7 @@ struct Installation
 
     Installation()
     {
-        for (const char* set : {"Db", "DbTrain"}) {
-            for (const char* file : {"TarvApp.gdb", "TarvHis.gdb", "TarvStk.gdb", "TarvSys.gdb"})
-                folder.touch(QStringLiteral("%1/%2").arg(QLatin1String(set), QLatin1String(file)));
-        }
-        for (const char* file : {"ZeroApp.gdb", "ZeroHis.gdb", "ZeroStk.gdb", "ZeroSys.gdb"})
-            folder.touch(QStringLiteral("DbZero/") + QLatin1String(file));
-        folder.touch(QStringLiteral("TarvTmp.gdb"));
-        for (const char* report : {"Listing", "Form", "Journal", "Analysis", "Misc"})
-            folder.makeFolder(QStringLiteral("Reports/") + QLatin1String(report));
+        folder.createInstallation();
         folder.makeFolder(QStringLiteral("Picture"));
         folder.makeFolder(QStringLiteral("Purge"));
         window = folder.openWindow();

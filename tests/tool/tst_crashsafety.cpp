@@ -17,19 +17,6 @@
 
 namespace {
 
-void makeInstallation(const testsupport::ProgramFolderFixture& folder)
-{
-    for (const char* set : {"Db", "DbTrain"}) {
-        for (const char* file : {"TarvApp.gdb", "TarvHis.gdb", "TarvStk.gdb", "TarvSys.gdb"})
-            folder.touch(QStringLiteral("%1/%2").arg(QLatin1String(set), QLatin1String(file)));
-    }
-    for (const char* file : {"ZeroApp.gdb", "ZeroHis.gdb", "ZeroStk.gdb", "ZeroSys.gdb"})
-        folder.touch(QStringLiteral("DbZero/") + QLatin1String(file));
-    folder.touch(QStringLiteral("TarvTmp.gdb"));
-    for (const char* report : {"Listing", "Form", "Journal", "Analysis", "Misc"})
-        folder.makeFolder(QStringLiteral("Reports/") + QLatin1String(report));
-}
-
 // One of the two settings the loop alternates between.
 void applyVariant(TfrmConfigTools& window, int variant)
 {
@@ -63,7 +50,7 @@ private Q_SLOTS:
 void TestCrashSafety::killedApplyLeavesOldOrNewValues()
 {
     testsupport::ProgramFolderFixture folder;
-    makeInstallation(folder);
+    folder.createInstallation();
     {
         testsupport::BoxRecorder recorder;
         tarvik::timing::setSleeper([](int) {});
