@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -101,9 +102,12 @@ struct SetPage
 // The four set pages share one layout of six rows, 24 pixels apart.
 SetPage buildSetPage(QWidget* sheet, const QStringList& names)
 {
-    const QStringList captions = {QStringLiteral("GDB Database Path"),  QStringLiteral("- GDB Application File"),
-                                  QStringLiteral("- GDB History File"), QStringLiteral("- GDB Stock File"),
-                                  QStringLiteral("- GDB System File"),  QStringLiteral("Monthly Purge To Path")};
+    const QStringList captions = {QCoreApplication::translate("TfrmConfigTools", "GDB Database Path"),
+                                  QCoreApplication::translate("TfrmConfigTools", "- GDB Application File"),
+                                  QCoreApplication::translate("TfrmConfigTools", "- GDB History File"),
+                                  QCoreApplication::translate("TfrmConfigTools", "- GDB Stock File"),
+                                  QCoreApplication::translate("TfrmConfigTools", "- GDB System File"),
+                                  QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
     for (int row = 0; row < captions.size(); ++row)
         rowCaption(sheet, captions[row], 16, 128, row * 24 + 6);
     SetPage set;
@@ -148,7 +152,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
 void TfrmConfigTools::buildForm()
 {
     setObjectName(QStringLiteral("frmConfigTools"));
-    setWindowTitle(QStringLiteral("Tarvik POS Registration v"));
+    setWindowTitle(tr("Tarvik POS Registration v"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(617, 477);
@@ -158,7 +162,7 @@ void TfrmConfigTools::buildForm()
     setFont(windowFont);
 
     CoolMenuLabel1 = place(new tarvik::CaptionStrip(this), QStringLiteral("CoolMenuLabel1"), 0, 0, 25, 477);
-    CoolMenuLabel1->setText(QStringLiteral("Tarvik POS Registration"));
+    CoolMenuLabel1->setText(tr("Tarvik POS Registration"));
 
     auto* body = place(new QWidget(this), QStringLiteral("Panel1"), 25, 0, 592, 477);
     PageControl1 = place(new PageControl(body), QStringLiteral("PageControl1"), 0, 0, 592, 431);
@@ -166,7 +170,7 @@ void TfrmConfigTools::buildForm()
     tabOrder({PageControl1, Panel2});
 
     // Bottom panel.
-    Label24 = label(Panel2, QStringLiteral("Update Progressing"), 16, 4);
+    Label24 = label(Panel2, tr("Update Progressing"), 16, 4);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setVisible(false);
     ProgressBar1 = place(new QProgressBar(Panel2), QStringLiteral("ProgressBar1"), 16, 20, 201, 16);
@@ -174,71 +178,66 @@ void TfrmConfigTools::buildForm()
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
     BitBtn5 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn5"), 238, 12, 75, 25);
-    BitBtn5->setText(QStringLiteral("Archive GDB"));
+    BitBtn5->setText(tr("Archive GDB"));
     BitBtn2 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn2"), 326, 12, 75, 25);
-    BitBtn2->setText(QStringLiteral("OK"));
+    BitBtn2->setText(tr("OK"));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     bbtnCancel = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnCancel"), 414, 12, 75, 25);
-    bbtnCancel->setText(QStringLiteral("Cancel"));
+    bbtnCancel->setText(tr("Cancel"));
     bbtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     bbtnApply = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnApply"), 502, 12, 75, 25);
-    bbtnApply->setText(QStringLiteral("Apply"));
+    bbtnApply->setText(tr("Apply"));
     bbtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     tabOrder({BitBtn2, bbtnCancel, bbtnApply, ProgressBar1, BitBtn5});
 
-    TabSheet1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Database Server"));
-    TabSheet3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Directories/Conditional"));
-    TabSheet7 = page(PageControl1, QStringLiteral("TabSheet7"), QStringLiteral("Module Controls"));
+    TabSheet1 = page(PageControl1, QStringLiteral("TabSheet1"), tr("Database Server"));
+    TabSheet3 = page(PageControl1, QStringLiteral("TabSheet3"), tr("Directories/Conditional"));
+    TabSheet7 = page(PageControl1, QStringLiteral("TabSheet7"), tr("Module Controls"));
 
     // Page "Database Server".
     rgServer =
-        place(new tarvik::RadioGroup(QStringLiteral("Interbase Server"),
-                                     {QStringLiteral("Local  Server"), QStringLiteral("Remote Server")}, 2, TabSheet1),
+        place(new tarvik::RadioGroup(tr("Interbase Server"), {tr("Local  Server"), tr("Remote Server")}, 2, TabSheet1),
               QStringLiteral("rgServer"), 8, 8, 281, 49);
-    rgDatabase =
-        place(new tarvik::RadioGroup(QStringLiteral("Interbase GDB Selection"),
-                                     {QStringLiteral("Tarvik GDB"), QStringLiteral("Training GDB")}, 2, TabSheet1),
-              QStringLiteral("rgDatabase"), 296, 8, 281, 49);
-    gbDatabase =
-        place(new QGroupBox(QStringLiteral("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
+    rgDatabase = place(
+        new tarvik::RadioGroup(tr("Interbase GDB Selection"), {tr("Tarvik GDB"), tr("Training GDB")}, 2, TabSheet1),
+        QStringLiteral("rgDatabase"), 296, 8, 281, 49);
+    gbDatabase = place(new QGroupBox(tr("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
     bbtnDatabase = hiddenButton(TabSheet1, QStringLiteral("bbtnDatabase"));
     tabOrder({rgServer, rgDatabase, gbDatabase});
 
     CheckBox17 = checkBox(gbDatabase, QStringLiteral("CheckBox17"),
-                          QStringLiteral("Re-Register GDB To Original Database When Software Start"), 248, -1, 305);
+                          tr("Re-Register GDB To Original Database When Software Start"), 248, -1, 305);
     PageControl3 = place(new PageControl(gbDatabase), QStringLiteral("PageControl3"), 2, 15, 565, 250);
     PageControl3->setTabStyle(PageControl::TabStyle::Buttons);
     bevel(gbDatabase, 2, 267, 564, 2, QFrame::HLine);
-    rowCaption(gbDatabase, QStringLiteral("GDB Zero Path"), 26, 136, 280);
+    rowCaption(gbDatabase, tr("GDB Zero Path"), 26, 136, 280);
     DirZeroPath = place(new FolderEdit(gbDatabase), QStringLiteral("DirZeroPath"), 146, 276, 398, 21);
     DirZeroPath->setStartFolder(QStringLiteral("DbTrain/"));
-    rowCaption(gbDatabase, QStringLiteral("GDB Temporary File"), 26, 136, 304);
+    rowCaption(gbDatabase, tr("GDB Temporary File"), 26, 136, 304);
     edtTarvTmp = place(new FileEdit(gbDatabase), QStringLiteral("edtTarvTmp"), 146, 300, 398, 21);
     edtTarvTmp->setStartFolder(QStringLiteral("DB"));
-    edtTarvTmp->setFilter(QStringLiteral("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*"));
+    edtTarvTmp->setFilter(tr("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*"));
     edtTarvTmp->setDefaultExt(QStringLiteral("*.gdb"));
     tabOrder({CheckBox17, PageControl3, DirZeroPath, edtTarvTmp});
 
-    TabSheet8 = page(PageControl3, QStringLiteral("TabSheet8"), QStringLiteral("Local Server"));
-    TabSheet9 = page(PageControl3, QStringLiteral("TabSheet9"), QStringLiteral("Remote Server"));
+    TabSheet8 = page(PageControl3, QStringLiteral("TabSheet8"), tr("Local Server"));
+    TabSheet9 = page(PageControl3, QStringLiteral("TabSheet9"), tr("Remote Server"));
     PageControl3->setActivePage(TabSheet9);
 
     bevel(TabSheet8, 2, 0, 553, 41, QFrame::Box);
     PageControl2 = setPageControl(TabSheet8, QStringLiteral("PageControl2"));
-    TabSheet5 = page(PageControl2, QStringLiteral("TabSheet5"), QStringLiteral("Tarvik GDB"));
-    TabSheet6 = page(PageControl2, QStringLiteral("TabSheet6"), QStringLiteral("Training GDB"));
+    TabSheet5 = page(PageControl2, QStringLiteral("TabSheet5"), tr("Tarvik GDB"));
+    TabSheet6 = page(PageControl2, QStringLiteral("TabSheet6"), tr("Training GDB"));
     PageControl2->setActivePage(TabSheet6);
 
     bevel(TabSheet9, 2, 0, 553, 41, QFrame::Box);
-    rowCaption(TabSheet9, QStringLiteral("Server IP Address"), 8, 124, 14);
+    rowCaption(TabSheet9, tr("Server IP Address"), 8, 124, 14);
     edtServerName = place(new QLineEdit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
-    rBtnOS0 = place(new QRadioButton(QStringLiteral("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288,
-                    14, 129, 17);
-    rBtnOS1 = place(new QRadioButton(QStringLiteral("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14,
-                    113, 17);
+    rBtnOS0 = place(new QRadioButton(tr("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288, 14, 129, 17);
+    rBtnOS1 = place(new QRadioButton(tr("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14, 113, 17);
     PageControl4 = setPageControl(TabSheet9, QStringLiteral("PageControl4"));
-    TabSheet11 = page(PageControl4, QStringLiteral("TabSheet11"), QStringLiteral("Tarvik GDB"));
-    TabSheet12 = page(PageControl4, QStringLiteral("TabSheet12"), QStringLiteral("Training GDB"));
+    TabSheet11 = page(PageControl4, QStringLiteral("TabSheet11"), tr("Tarvik GDB"));
+    TabSheet12 = page(PageControl4, QStringLiteral("TabSheet12"), tr("Training GDB"));
     PageControl4->setActivePage(TabSheet11);
     tabOrder({edtServerName, PageControl4, rBtnOS0, rBtnOS1});
 
@@ -271,24 +270,23 @@ void TfrmConfigTools::buildForm()
     DirPurgeRemoteT->setStartFolder(QStringLiteral("DbTrain/"));
 
     // Page "Directories/Conditional".
-    GroupBox3 = place(new QGroupBox(QStringLiteral("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8,
-                      569, 145);
+    GroupBox3 = place(new QGroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
     auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
         rowCaption(GroupBox3, caption, 16, 104, top + 4);
         auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
         field->setStartFolder(QStringLiteral("Reports/"));
         return field;
     };
-    dedtInventory = reportRow(QStringLiteral("dedtInventory"), QStringLiteral("Stock Analysis"), 16, 433);
-    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), QStringLiteral("Document Form"), 40, 433);
-    dedtXZ = reportRow(QStringLiteral("dedtXZ"), QStringLiteral("Stock Journals"), 64, 433);
-    dedtListing = reportRow(QStringLiteral("dedtListing"), QStringLiteral("Report Listing"), 88, 433);
-    dedtMisc = reportRow(QStringLiteral("dedtMisc"), QStringLiteral("Miscellaneous"), 112, 433);
+    dedtInventory = reportRow(QStringLiteral("dedtInventory"), tr("Stock Analysis"), 16, 433);
+    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), tr("Document Form"), 40, 433);
+    dedtXZ = reportRow(QStringLiteral("dedtXZ"), tr("Stock Journals"), 64, 433);
+    dedtListing = reportRow(QStringLiteral("dedtListing"), tr("Report Listing"), 88, 433);
+    dedtMisc = reportRow(QStringLiteral("dedtMisc"), tr("Miscellaneous"), 112, 433);
     // The hidden rows keep what loading read, which the report step writes back.
     const auto hiddenRowsStart = GroupBox3->children().size();
-    dedtSales = reportRow(QStringLiteral("dedtSales"), QStringLiteral("Sales Report"), 160, 337);
-    dedtCustom = reportRow(QStringLiteral("dedtCustom"), QStringLiteral("Custom Report"), 184, 337);
-    dedtCustomer = reportRow(QStringLiteral("dedtCustomer"), QStringLiteral("Customer Report"), 208, 337);
+    dedtSales = reportRow(QStringLiteral("dedtSales"), tr("Sales Report"), 160, 337);
+    dedtCustom = reportRow(QStringLiteral("dedtCustom"), tr("Custom Report"), 184, 337);
+    dedtCustomer = reportRow(QStringLiteral("dedtCustomer"), tr("Customer Report"), 208, 337);
     cbSales = checkBox(GroupBox3, QStringLiteral("cbSales"), QString(), 456, 162, 17);
     cbCustom = checkBox(GroupBox3, QStringLiteral("cbCustom"), QString(), 456, 186, 17);
     cbCustomer = checkBox(GroupBox3, QStringLiteral("cbCustomer"), QString(), 456, 210, 17);
@@ -301,64 +299,58 @@ void TfrmConfigTools::buildForm()
         box->setEnabled(false);
     tabOrder({dedtInventory, dedtTransaction, dedtXZ, dedtListing, dedtMisc, dedtSales, dedtCustom, dedtCustomer});
 
-    GroupBox4 = place(new QGroupBox(QStringLiteral("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156,
-                      569, 49);
-    rowCaption(GroupBox4, QStringLiteral("Stock Picture"), 16, 104, 20);
+    GroupBox4 = place(new QGroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);
+    rowCaption(GroupBox4, tr("Stock Picture"), 16, 104, 20);
     DirectoryEdit8 = place(new FolderEdit(GroupBox4), QStringLiteral("DirectoryEdit8"), 112, 16, 321, 21);
     DirectoryEdit8->setStartFolder(QStringLiteral("Reports/"));
-    RadioGroup1 =
-        place(new tarvik::RadioGroup(QString(), {QStringLiteral("GDB"), QStringLiteral("Path")}, 2, GroupBox4),
-              QStringLiteral("RadioGroup1"), 440, 9, 105, 31);
+    RadioGroup1 = place(new tarvik::RadioGroup(QString(), {tr("GDB"), tr("Path")}, 2, GroupBox4),
+                        QStringLiteral("RadioGroup1"), 440, 9, 105, 31);
     RadioGroup1->setItemIndex(1);
     tabOrder({DirectoryEdit8, RadioGroup1});
 
-    GroupBox2 =
-        place(new QGroupBox(QStringLiteral("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
-    rowCaption(GroupBox2, QStringLiteral("Log Book"), 16, 104, 20);
+    GroupBox2 = place(new QGroupBox(tr("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
+    rowCaption(GroupBox2, tr("Log Book"), 16, 104, 20);
     DirectoryEdit1 = place(new FolderEdit(GroupBox2), QStringLiteral("DirectoryEdit1"), 112, 16, 321, 21);
     DirectoryEdit1->setStartFolder(QStringLiteral("Reports/"));
-    rowCaption(GroupBox2, QStringLiteral("Extension"), 440, 490, 20);
+    rowCaption(GroupBox2, tr("Extension"), 440, 490, 20);
     CurrencyEdit1 = place(new tarvik::NumericEdit(GroupBox2), QStringLiteral("CurrencyEdit1"), 496, 16, 49, 21);
     CurrencyEdit1->setDisplayFormat(QStringLiteral("000"));
-    CheckBox1 = checkBox(GroupBox2, QStringLiteral("CheckBox1"), QStringLiteral("Tarvik POS Office"), 112, 40, 113);
-    CheckBox2 =
-        checkBox(GroupBox2, QStringLiteral("CheckBox2"), QStringLiteral("Tarvik POS Stock Inventory"), 112, 56, 161);
-    CheckBox3 =
-        checkBox(GroupBox2, QStringLiteral("CheckBox3"), QStringLiteral("Tarvik POS Office Reporter"), 112, 72, 153);
+    CheckBox1 = checkBox(GroupBox2, QStringLiteral("CheckBox1"), tr("Tarvik POS Office"), 112, 40, 113);
+    CheckBox2 = checkBox(GroupBox2, QStringLiteral("CheckBox2"), tr("Tarvik POS Stock Inventory"), 112, 56, 161);
+    CheckBox3 = checkBox(GroupBox2, QStringLiteral("CheckBox3"), tr("Tarvik POS Office Reporter"), 112, 72, 153);
     tabOrder({DirectoryEdit1, CurrencyEdit1, CheckBox1, CheckBox2, CheckBox3});
     BitBtn1 = hiddenButton(TabSheet3, QStringLiteral("BitBtn1"));
     BitBtn3 = hiddenButton(TabSheet3, QStringLiteral("BitBtn3"));
     tabOrder({GroupBox3, GroupBox4, GroupBox2});
 
     // Page "Module Controls".
-    GroupBox8 = place(new QGroupBox(QStringLiteral("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8,
-                      569, 49);
-    rowCaption(GroupBox8, QStringLiteral("Please Select"), 16, 104, 20);
+    GroupBox8 = place(new QGroupBox(tr("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8, 569, 49);
+    rowCaption(GroupBox8, tr("Please Select"), 16, 104, 20);
     ComboBox1 = place(new QComboBox(GroupBox8), QStringLiteral("ComboBox1"), 112, 16, 433, 21);
-    ComboBox1->addItem(QStringLiteral("English (Default)"));
+    ComboBox1->addItem(tr("English (Default)"));
     ComboBox1->setCurrentIndex(-1);
-    GroupBox7 = place(new QGroupBox(QStringLiteral("Load Master Setup.ini File"), TabSheet7),
-                      QStringLiteral("GroupBox7"), 8, 60, 569, 49);
-    rowCaption(GroupBox7, QStringLiteral("Setup Ini Path"), 16, 104, 20);
+    GroupBox7 =
+        place(new QGroupBox(tr("Load Master Setup.ini File"), TabSheet7), QStringLiteral("GroupBox7"), 8, 60, 569, 49);
+    rowCaption(GroupBox7, tr("Setup Ini Path"), 16, 104, 20);
     edtSetupini = place(new FileEdit(GroupBox7), QStringLiteral("edtSetupini"), 112, 16, 433, 21);
-    edtSetupini->setFilter(QStringLiteral("Setup Ini Files (*.ini)|Setup.ini"));
+    edtSetupini->setFilter(tr("Setup Ini Files (*.ini)|Setup.ini"));
     edtSetupini->setDefaultExt(QStringLiteral("*.ini"));
     edtSetupini->setButtonWidth(20);
-    GroupBox5 = place(new QGroupBox(QStringLiteral("Enable/Disable Standard Modules"), TabSheet7),
-                      QStringLiteral("GroupBox5"), 8, 112, 569, 57);
-    CheckBox10 = checkBox(GroupBox5, QStringLiteral("CheckBox10"), QStringLiteral("Backup System"), 16, 16, 97);
-    CheckBox11 = checkBox(GroupBox5, QStringLiteral("CheckBox11"), QStringLiteral("Data Initiation"), 16, 32, 89);
-    CheckBox12 = checkBox(GroupBox5, QStringLiteral("CheckBox12"), QStringLiteral("Mobile Messager"), 160, 16, 105);
-    CheckBox13 = checkBox(GroupBox5, QStringLiteral("CheckBox13"), QStringLiteral("Patch Master"), 160, 32, 81);
-    CheckBox14 = checkBox(GroupBox5, QStringLiteral("CheckBox14"), QStringLiteral("Polling Module"), 304, 16, 89);
-    CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), QStringLiteral("House Keeper"), 304, 32, 89);
+    GroupBox5 = place(new QGroupBox(tr("Enable/Disable Standard Modules"), TabSheet7), QStringLiteral("GroupBox5"), 8,
+                      112, 569, 57);
+    CheckBox10 = checkBox(GroupBox5, QStringLiteral("CheckBox10"), tr("Backup System"), 16, 16, 97);
+    CheckBox11 = checkBox(GroupBox5, QStringLiteral("CheckBox11"), tr("Data Initiation"), 16, 32, 89);
+    CheckBox12 = checkBox(GroupBox5, QStringLiteral("CheckBox12"), tr("Mobile Messager"), 160, 16, 105);
+    CheckBox13 = checkBox(GroupBox5, QStringLiteral("CheckBox13"), tr("Patch Master"), 160, 32, 81);
+    CheckBox14 = checkBox(GroupBox5, QStringLiteral("CheckBox14"), tr("Polling Module"), 304, 16, 89);
+    CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), tr("House Keeper"), 304, 32, 89);
     tabOrder({CheckBox10, CheckBox11, CheckBox12, CheckBox13, CheckBox14, CheckBox15});
     BitBtn4 = hiddenButton(TabSheet7, QStringLiteral("BitBtn4"));
-    GroupBox9 = place(new QGroupBox(QStringLiteral("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"),
-                      8, 172, 569, 57);
+    GroupBox9 =
+        place(new QGroupBox(tr("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"), 8, 172, 569, 57);
     bbtnInstallSecurity = place(new tarvik::BitBtn(GroupBox9), QStringLiteral("bbtnInstallSecurity"), 16, 20, 225, 25);
-    bbtnInstallSecurity->setText(QStringLiteral("Install Security Databases"));
-    bbtnInstallSecurity->setToolTip(QStringLiteral(
-        "Copies isc4.gdb, Security.fdb and Security2.fdb from the current folder to the database servers"));
+    bbtnInstallSecurity->setText(tr("Install Security Databases"));
+    bbtnInstallSecurity->setToolTip(
+        tr("Copies isc4.gdb, Security.fdb and Security2.fdb from the current folder to the database servers"));
     tabOrder({GroupBox8, GroupBox7, GroupBox5, GroupBox9});
 }

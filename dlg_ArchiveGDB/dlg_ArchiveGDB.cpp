@@ -65,7 +65,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgArchiveGDB"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Archive GDB"));
+    setWindowTitle(tr("Archive GDB"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(358, 110);
@@ -78,7 +78,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 345, 57);
 
-    Label1 = new QLabel(QStringLiteral("Path : "), this);
+    Label1 = new QLabel(tr("Path : "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 16);
     Label1->adjustSize();
@@ -96,12 +96,12 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
                                             "color: #ffffff; }"));
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(tr("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(103, 76, 75, 25);
     OKBtn->setDefault(true);
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(191, 76, 75, 25);
 
