@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -114,13 +115,24 @@ QString trimmedName(const QString& name)
 }
 
 using Identity = std::pair<QString, QString>;
-using Names = std::map<Identity, Identity>;
+
+const QString missingValue = QStringLiteral("\x01missing");
+
+struct Entry
+{
+    QString section;
+    QString key;
+    // What a read must give, found the plain way: every line parsed, the first section of the
+    // name, its first key of the name.
+    QString expected;
+};
+using Entries = std::map<Identity, Entry>;
 
 // Every section and key name pair of the file that can be asked for by name, by its folded
 // identity. A UTF-8 name that does not survive decoding cannot be asked for.
-Names namesIn(const QByteArray& bytes)
+Entries entriesIn(const QByteArray& bytes)
 {
-    Names names;
+    Entries entries;
     ini::withText(bytes, [&](auto text, qsizetype) {
         using Char = typename decltype(text)::value_type;
         const auto name = [&](ini::Span span, QString& out) {
@@ -128,24 +140,45 @@ Names namesIn(const QByteArray& bytes)
             out = ini::decode(units);
             return ini::encode<Char>(out) == units;
         };
-        ini::forEachEntry(text, [&](ini::Span section, const ini::ParsedLine& entry) {
-            QString sectionName;
-            QString keyName;
-            if (name(section, sectionName) && name(entry.name, keyName))
-                names.try_emplace({foldedName(sectionName), foldedName(keyName)}, sectionName, keyName);
-        });
+        std::set<std::basic_string<Char>> sectionsSeen;
+        bool inSection = false;
+        bool firstOfName = false;
+        QString section;
+        bool sectionAddressable = false;
+        for (size_t pos = 0; pos < text.size();) {
+            const ini::Line line = ini::lineAt(text, pos);
+            const ini::ParsedLine parsed = ini::parseLine(text, line);
+            pos = line.next;
+            if (parsed.kind == ini::LineKind::Header) {
+                inSection = true;
+                sectionAddressable = name(parsed.name, section);
+                std::basic_string<Char> folded(text.substr(parsed.name.begin, parsed.name.size()));
+                for (Char& c : folded)
+                    c = ini::foldCase(c);
+                firstOfName = sectionsSeen.insert(folded).second;
+                continue;
+            }
+            QString key;
+            if (parsed.kind != ini::LineKind::Entry || !inSection || !sectionAddressable || !name(parsed.name, key))
+                continue;
+            const bool found = firstOfName && parsed.hasValue;
+            entries.try_emplace({foldedName(section), foldedName(key)},
+                                Entry{section, key, found ? ini::decodeValue(text, parsed.value) : missingValue});
+        }
         return 0;
     });
-    return names;
+    return entries;
 }
 
-std::map<Identity, QString> readAll(const tarvik::IniFile& file, const Names& names)
+// What the file gives for each entry; each must be what the plain way found.
+std::map<Identity, QString> readAll(const tarvik::IniFile& file, const Entries& entries)
 {
-    const QString missing = QStringLiteral("\x01missing");
     std::map<Identity, QString> values;
-    for (const auto& [identity, name] : names) {
-        values[identity] = file.readString(name.first, name.second, missing);
-        file.readBool(name.first, name.second, true);
+    for (const auto& [identity, entry] : entries) {
+        const QString value = file.readString(entry.section, entry.key, missingValue);
+        check(value == entry.expected);
+        file.readBool(entry.section, entry.key, true);
+        values[identity] = value;
     }
     return values;
 }
@@ -322,8 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
     }
     tarvik::IniFile ini(name);
-    const Names namesBefore = missing ? Names() : namesIn(before);
-    const std::map<Identity, QString> valuesBefore = readAll(ini, namesBefore);
+    const std::map<Identity, QString> valuesBefore = readAll(ini, missing ? Entries() : entriesIn(before));
 
     try {
         ini.writeString(section, key, value);
@@ -346,10 +378,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const Identity written{foldedName(trimmedName(section)), foldedName(trimmedName(key))};
-    check(ini.readString(section, key, QStringLiteral("\x01missing")) == readBack(value));
+    check(ini.readString(section, key, missingValue) == readBack(value));
 
-    Names namesAfter = namesIn(after);
-    std::map<Identity, QString> valuesAfter = readAll(ini, namesAfter);
+    std::map<Identity, QString> valuesAfter = readAll(ini, entriesIn(after));
     check(valuesAfter.count(written) == 1);
     valuesAfter.erase(written);
     std::map<Identity, QString> expected = valuesBefore;

@@ -160,16 +160,22 @@ template <typename Char> ParsedLine parseLine(Text<Char> text, const Line& line)
     return parsed;
 }
 
+// Whether `name` (trimmed) stands at `pos`, followed by blanks and then by `stop`, a line break
+// or the end of the text: a header's or an entry's name, told without parsing the whole line.
 // Names are compared without regard to ASCII case only, unit by unit.
-template <typename Char> bool sameName(Text<Char> text, Span name, Text<Char> wanted)
+template <typename Char> bool namedAt(Text<Char> text, size_t pos, Text<Char> name, Char stop)
 {
-    if (name.size() != wanted.size())
+    if (text.size() - pos < name.size())
         return false;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        if (foldCase(text[name.begin + i]) != foldCase(wanted[i]))
+    for (size_t i = 0; i < name.size(); ++i) {
+        const Char c = text[pos + i];
+        if (c == stop || isBreak(c) || foldCase(c) != foldCase(name[i]))
             return false;
     }
-    return true;
+    pos += name.size();
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+    return pos == text.size() || text[pos] == stop || isBreak(text[pos]);
 }
 
 // The header line of the first section named `section`. Only headers matter here, so the
@@ -184,16 +190,16 @@ template <typename Char> bool findSection(Text<Char> text, Text<Char> section, L
         size_t start = bracket;
         while (start > 0 && isBlank(text[start - 1]))
             --start;
-        if (start != 0 && !isBreak(text[start - 1])) {
-            pos = bracket + 1;
-            continue;
+        if (start == 0 || isBreak(text[start - 1])) {
+            size_t name = bracket + 1;
+            while (name < text.size() && isBlank(text[name]))
+                ++name;
+            if (namedAt(text, name, section, Char(']'))) {
+                header = lineAt(text, start);
+                return true;
+            }
         }
-        const Line line = lineAt(text, start);
-        if (sameName(text, parseLine(text, line).name, section)) {
-            header = line;
-            return true;
-        }
-        pos = line.next;
+        pos = bracket + 1;
     }
     return false;
 }
@@ -220,15 +226,17 @@ template <typename Char> Location locate(Text<Char> text, Text<Char> section, Te
     found.insertAt = header.next;
     found.insertNeedsBreak = !header.hasBreak();
     for (size_t pos = header.next; pos < text.size();) {
-        const Line line = lineAt(text, pos);
-        const ParsedLine parsed = parseLine(text, line);
-        if (parsed.kind == LineKind::Header)
+        size_t first = pos;
+        while (first < text.size() && isBlank(text[first]))
+            ++first;
+        if (first < text.size() && text[first] == '[')
             break;
-        if (parsed.kind == LineKind::Entry) {
-            if (sameName(text, parsed.name, key)) {
+        const Line line = lineAt(text, pos);
+        if (first < line.end && text[first] != ';') {
+            if (namedAt(text, first, key, Char('='))) {
                 found.keyFound = true;
                 found.keyLine = line;
-                found.key = parsed;
+                found.key = parseLine(text, line);
                 return found;
             }
             found.insertAt = line.next;
@@ -237,25 +245,6 @@ template <typename Char> Location locate(Text<Char> text, Text<Char> section, Te
         pos = line.next;
     }
     return found;
-}
-
-// Calls visit(sectionName, entry) for every entry line under a section header, in file order;
-// lines before the first header belong to no section.
-template <typename Char, typename Visit> void forEachEntry(Text<Char> text, Visit&& visit)
-{
-    bool inSection = false;
-    Span section;
-    for (size_t pos = 0; pos < text.size();) {
-        const Line line = lineAt(text, pos);
-        const ParsedLine parsed = parseLine(text, line);
-        if (parsed.kind == LineKind::Header) {
-            inSection = true;
-            section = parsed.name;
-        } else if (parsed.kind == LineKind::Entry && inSection) {
-            visit(section, parsed);
-        }
-        pos = line.next;
-    }
 }
 
 inline bool isUtf16(const QByteArray& bytes)

@@ -133,6 +133,17 @@ void TestIniFile::readString_data()
     QTest::newRow("first of duplicate sections wins")
         << QByteArray("[S]\r\nK=1\r\n[S]\r\nK=2\r\n") << S << K << latin("1");
     QTest::newRow("lines before the first section belong to none") << QByteArray("K=1\r\n[S]\r\n") << S << K << missing;
+    QTest::newRow("longer key is not the key")
+        << QByteArray("[S]\r\nKX=1\r\nK X=2\r\nK;=3\r\nK=4\r\n") << S << K << latin("4");
+    QTest::newRow("longer section is not the section")
+        << QByteArray("[SX]\r\nK=1\r\n[S X]\r\nK=2\r\n[S;]\r\nK=3\r\n[S]\r\nK=4\r\n") << S << K << latin("4");
+    QTest::newRow("shorter key is not the key") << QByteArray("[S]\r\nK=1\r\n") << S << latin("KX") << missing;
+    QTest::newRow("section name holding ]") << QByteArray("[S]x]\r\nK=1\r\n") << latin("S]x") << K << missing;
+    QTest::newRow("key name holding =") << QByteArray("[S]\r\nA=B=1\r\n") << S << latin("A=B") << missing;
+    QTest::newRow("key name holding a line break")
+        << QByteArray("[S]\r\nA\r\nB=1\r\n") << S << latin("A\r\nB") << missing;
+    QTest::newRow("section name holding a line break")
+        << QByteArray("[S\r\nT]\r\nK=1\r\n") << latin("S\r\nT") << K << missing;
     QTest::newRow("key of the next section") << QByteArray("[S]\r\n[T]\r\nK=1\r\n") << S << K << missing;
     QTest::newRow("LF only") << QByteArray("[S]\nA=1\nK=2\n") << S << K << latin("2");
     QTest::newRow("CR only") << QByteArray("[S]\rA=1\rK=2\r") << S << K << latin("2");
