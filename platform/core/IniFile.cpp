@@ -21,8 +21,9 @@ enum class FileState { Read, Missing, Unreadable };
 
 FileState readWholeFile(const QString& fileName, QByteArray& contents)
 {
+    const QByteArray name = QFile::encodeName(fileName);
     // O_NONBLOCK, so that a FIFO in the file's place cannot hang a read.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
     FileState state = FileState::Unreadable;

@@ -305,7 +305,8 @@ inline void appendUnits(QByteArray& out, Text<char16_t> units)
 
 // The value as ReadString hands it over. Windows returns values as C strings, so a NUL ends
 // the value; then one pair of matching outer quotes goes, then the cut to 2047 characters
-// (never half a surrogate pair). Only as much is decoded as the cut can keep.
+// (never half a surrogate pair). Bytes that are no UTF-8 come back as U+FFFD. Only as much is
+// decoded as the cut can keep.
 template <typename Char> QString decodeValue(Text<Char> text, Span span)
 {
     Text<Char> value = text.substr(span.begin, span.size());
@@ -313,9 +314,8 @@ template <typename Char> QString decodeValue(Text<Char> text, Span span)
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     // A UTF-16 unit takes at most three UTF-8 bytes.
-    const auto unitsKept =
-        static_cast<size_t>(std::is_same_v<Char, char> ? 3 * (maxValueLength + 1) : maxValueLength + 1);
-    QString result = decode(value.substr(0, std::min(value.size(), unitsKept)));
+    const auto kept = static_cast<size_t>(std::is_same_v<Char, char> ? 3 * (maxValueLength + 1) : maxValueLength + 1);
+    QString result = decode(value.substr(0, std::min(value.size(), kept)));
     if (result.size() > maxValueLength) {
         result.truncate(maxValueLength);
         if (result.back().isHighSurrogate())
