@@ -1,5 +1,7 @@
 #include "platform/core/IniFile.h"
 
+#include "platform/core/Convert.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniParser.h"
@@ -50,71 +52,6 @@ FileState readWholeFile(const QString& fileName, QByteArray& contents)
     }
     ::close(fd);
     return state;
-}
-
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// Blanks in front are skipped; then decimal digits with an optional sign within a signed
-// 32-bit number, or $, x, X, 0x, 0X and hexadecimal digits within 32 bits (taken as a
-// 32-bit int, so 0xFFFFFFFF is -1). Nothing may follow the digits.
-std::optional<int> toInteger(QStringView text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && ini::isBlank(text[i].unicode()))
-        ++i;
-    bool hex = false;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        hex = true;
-        i += 1;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (hex) {
-        if (i == n)
-            return std::nullopt;
-        quint64 value = 0;
-        for (; i < n; ++i) {
-            const int digit = hexDigit(text[i].unicode());
-            if (digit < 0)
-                return std::nullopt;
-            value = value * 16 + quint64(digit);
-            if (value > 0xFFFFFFFFu)
-                return std::nullopt;
-        }
-        return static_cast<int>(static_cast<quint32>(value));
-    }
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == n)
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(INT_MAX) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
 }
 
 bool holdsLineBreakOrNul(const QString& text)
@@ -209,7 +146,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
-    return toInteger(readString(section, key, QString())).value_or(defaultValue);
+    return tryStrToInt(readString(section, key, QString())).value_or(defaultValue);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
