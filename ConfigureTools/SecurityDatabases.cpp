@@ -53,7 +53,8 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
                 continue;
             if (files::fileAge(sourceFile) == files::fileAge(serverFile))
                 continue;
-            if (!files::renameFile(serverFile, backupFile))
+            // The server keeps its file until the new one has replaced it whole.
+            if (!files::backUpFile(serverFile, backupFile))
                 throw Exception(QStringLiteral("Unable to create backup file."));
             files::copyFile(sourceFile, serverFile);
             dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);

@@ -224,6 +224,25 @@ bool renameFile(const QString& oldName, const QString& newName)
                        RENAME_NOREPLACE) == 0;
 }
 
+bool backUpFile(const QString& name, const QString& backupName)
+{
+    if (!fileExists(name) || backupName.isEmpty())
+        return false;
+    const QByteArray nativeBackup = nativeName(backupName);
+    if (::link(nativeName(name).constData(), nativeBackup.constData()) == 0)
+        return true;
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK)
+        return false;
+    // No hard links here: a whole copy under a temporary name, moved to a name that stays free.
+    const QString temp = backupName + QStringLiteral(".part");
+    if (!copyFile(name, temp))
+        return false;
+    if (renameFile(temp, backupName))
+        return true;
+    deleteFile(temp);
+    return false;
+}
+
 bool deleteFile(const QString& name)
 {
     return !name.isEmpty() && ::unlink(nativeName(name).constData()) == 0;

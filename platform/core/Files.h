@@ -31,6 +31,9 @@ bool isWritableTarget(const QString& path);
 bool copyFile(const QString& source, const QString& target);
 // Renames without ever replacing an existing file.
 bool renameFile(const QString& oldName, const QString& newName);
+// Keeps the file's present content under `backupName`, which must not exist yet, while the file
+// stays in place: unlike a rename, there is no moment without the file.
+bool backUpFile(const QString& name, const QString& backupName);
 bool deleteFile(const QString& name);
 
 // The file named by the environment variable `variable`, else `name` in the suite's folder of the
