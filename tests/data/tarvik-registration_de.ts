@@ -8,4 +8,11 @@
         <translation>Tarvik POS Registrierung</translation>
     </message>
 </context>
+<context>
+    <name>TfrmConfigTools</name>
+    <message>
+        <source>Database Server</source>
+        <translation>Datenbankserver</translation>
+    </message>
+</context>
 </TS>

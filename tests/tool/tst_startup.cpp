@@ -5,8 +5,10 @@
 #include "ConfigureTools/ConfigureTools.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -116,6 +118,7 @@ private Q_SLOTS:
         qputenv("TARVIK_REGISTRY_USER", runtime.filePath(QStringLiteral("user.reg")).toUtf8());
         qputenv("TARVIK_ALIAS_CONFIG", runtime.filePath(QStringLiteral("aliases.cfg")).toUtf8());
         tarvik::application::setTitle(QStringLiteral("tst_startup"));
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Language")).removeRecursively();
         StartUpRecorder events;
         qApp->installEventFilter(&events);
         testsupport::BoxRecorder recorder;
@@ -134,6 +137,41 @@ private Q_SLOTS:
         QVERIFY(!alreadyExists);
         tarvik::closeNamedMutex(handle);
         QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("Register.ini"))));
+    }
+
+    // The language stored under the user key translates the main window.
+    void startUpTranslatesWindows()
+    {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv("TARVIK_ALIAS_CONFIG", runtime.filePath(QStringLiteral("aliases.cfg")).toUtf8());
+        const QString hive = runtime.filePath(QStringLiteral("user.reg"));
+        testsupport::writeAll(hive, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]\r\n"
+                                    "\"LocalizerExt\"=\"de\"\r\n");
+        qputenv("TARVIK_REGISTRY_USER", hive.toUtf8());
+        const QString languageFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/Language");
+        QDir().mkpath(languageFolder);
+        QFile::remove(languageFolder + QStringLiteral("/tarvik-registration_de.qm"));
+        QVERIFY(
+            QFile::copy(QStringLiteral(TARVIK_TEST_QM), languageFolder + QStringLiteral("/tarvik-registration_de.qm")));
+        testsupport::BoxRecorder recorder;
+        QString firstTab;
+        // Polls, since the splash form's drawing runs pending timers before the main window exists.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, qApp, [&firstTab] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<TfrmConfigTools*>(widget);
+                if (window && window->isVisible()) {
+                    firstTab = window->PageControl1->tabText(0);
+                    window->close();
+                }
+            }
+        });
+        poll.start(10);
+        QCOMPARE(RunRegistrationTool(runtime.path()), 0);
+        QDir(languageFolder).removeRecursively();
+        QCOMPARE(recorder.texts(), QStringList());
+        QCOMPARE(firstTab, QStringLiteral("Datenbankserver"));
     }
 
 private:
