@@ -157,9 +157,7 @@ void TfrmConfigTools::buildForm()
                    Qt::WindowCloseButtonHint);
     setFixedSize(617, 477);
     // Designed for a sans-serif font 11 pixels high (8 point at 96 dpi).
-    QFont windowFont = font();
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(tarvik::formFont(11));
 
     CoolMenuLabel1 = place(new tarvik::CaptionStrip(this), QStringLiteral("CoolMenuLabel1"), 0, 0, 25, 477);
     CoolMenuLabel1->setText(tr("Tarvik POS Registration"));

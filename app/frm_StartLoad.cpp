@@ -1,5 +1,7 @@
 #include "app/frm_StartLoad.h"
 
+#include "platform/gui/Widgets.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,9 +23,7 @@ TfrmStartLoad::TfrmStartLoad(QWidget* parent)
     setWindowTitle(tr("Tarvik POS Registration"));
     setFixedSize(196, 46);
     // Designed for a sans-serif font 11 pixels high (8 point at 96 dpi).
-    QFont formFont = font();
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(tarvik::formFont(11));
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -38,8 +38,7 @@ TfrmStartLoad::TfrmStartLoad(QWidget* parent)
 
     Label1 = new QLabel(tr("Please Wait..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont labelFont = font();
-    labelFont.setPixelSize(16); // 12 point at 96 dpi
+    QFont labelFont = tarvik::formFont(16); // 12 point at 96 dpi
     labelFont.setBold(true);
     Label1->setFont(labelFont);
     // The label sizes itself to its text, as it was designed to: the system font is wider

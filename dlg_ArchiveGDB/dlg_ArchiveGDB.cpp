@@ -1,5 +1,7 @@
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 
+#include "platform/gui/Widgets.h"
+
 #include "ConfigureTools/AliasRegistration.h"
 #include "ConfigureTools/SettingsKeys.h"
 #include "platform/core/Files.h"
@@ -88,11 +90,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     ComboBox1->setEditable(false);
     ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
     ComboBox1->setGeometry(16, 32, 329, 21);
-    QFont listFont;
-    listFont.setStyleHint(QFont::SansSerif);
-    listFont.setFamily(QStringLiteral("Sans Serif"));
-    listFont.setPointSize(8);
-    ComboBox1->setFont(listFont);
+    ComboBox1->setFont(tarvik::formFont(11));
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
                                             "color: #ffffff; }"));
 
