@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include <initializer_list>
+#include <tuple>
 
 namespace {
 
@@ -88,19 +89,13 @@ FileEdit* databaseFileField(QWidget* parent, const QString& name, int top)
     return field;
 }
 
-struct SetPage
-{
-    FolderEdit* path;
-    FileEdit* app;
-    FileEdit* his;
-    FileEdit* stk;
-    FileEdit* sys;
-    QCheckBox* purgeSwitch;
-    FolderEdit* purgePath;
-};
+using SetPage = std::tuple<FolderEdit*, FileEdit*, FileEdit*, FileEdit*, FileEdit*, QCheckBox*, FolderEdit*>;
 
-// The four set pages share one layout of six rows, 24 pixels apart.
-SetPage buildSetPage(QWidget* sheet, const QStringList& names)
+// The four set pages share one layout of six rows, 24 pixels apart, and one naming scheme:
+// DirLocalC, edtTarvApp ... DirPurgeLocalC for the local main set, DirRemoteT, edtTrainAppR ... for
+// the remote training set. Returns the path, the application, history, stock and system files,
+// the purge switch and the purge folder.
+SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
 {
     const QStringList captions = {QCoreApplication::translate("TfrmConfigTools", "GDB Database Path"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Application File"),
@@ -110,28 +105,22 @@ SetPage buildSetPage(QWidget* sheet, const QStringList& names)
                                   QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
     for (int row = 0; row < captions.size(); ++row)
         rowCaption(sheet, captions[row], 16, 128, row * 24 + 6);
-    SetPage set;
-    set.path = place(new FolderEdit(sheet), names[0], 136, 0, 398, 21);
-    set.app = databaseFileField(sheet, names[1], 24);
-    set.his = databaseFileField(sheet, names[2], 48);
-    set.stk = databaseFileField(sheet, names[3], 72);
-    set.sys = databaseFileField(sheet, names[4], 96);
-    set.purgeSwitch = place(new QCheckBox(sheet), names[5], 0, 124, 17, 17);
-    set.purgePath = place(new FolderEdit(sheet), names[6], 136, 120, 398, 21);
-    tabOrder({set.path, set.purgeSwitch, set.purgePath});
-    return set;
-}
-
-void assign(const SetPage& set, FolderEdit*& path, FileEdit*& app, FileEdit*& his, FileEdit*& stk, FileEdit*& sys,
-            QCheckBox*& purgeSwitch, FolderEdit*& purgePath)
-{
-    path = set.path;
-    app = set.app;
-    his = set.his;
-    stk = set.stk;
-    sys = set.sys;
-    purgeSwitch = set.purgeSwitch;
-    purgePath = set.purgePath;
+    const QString where = (remote ? QStringLiteral("Remote") : QStringLiteral("Local")) +
+                          (mainSet ? QStringLiteral("C") : QStringLiteral("T"));
+    const QString set = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
+    const QString remoteSuffix = remote ? QStringLiteral("R") : QString();
+    auto fileField = [&](const QString& role, int top) {
+        return databaseFileField(sheet, QStringLiteral("edt") + set + role + remoteSuffix, top);
+    };
+    auto* path = place(new FolderEdit(sheet), QStringLiteral("Dir") + where, 136, 0, 398, 21);
+    auto* app = fileField(QStringLiteral("App"), 24);
+    auto* his = fileField(QStringLiteral("His"), 48);
+    auto* stk = fileField(QStringLiteral("Stk"), 72);
+    auto* sys = fileField(QStringLiteral("Sys"), 96);
+    auto* purgeSwitch = place(new QCheckBox(sheet), QStringLiteral("cbPurge") + where, 0, 124, 17, 17);
+    auto* purgePath = place(new FolderEdit(sheet), QStringLiteral("DirPurge") + where, 136, 120, 398, 21);
+    tabOrder({path, purgeSwitch, purgePath});
+    return {path, app, his, stk, sys, purgeSwitch, purgePath};
 }
 
 PageControl* setPageControl(QWidget* parent, const QString& name)
@@ -239,26 +228,14 @@ void TfrmConfigTools::buildForm()
     PageControl4->setActivePage(TabSheet11);
     tabOrder({edtServerName, PageControl4, rBtnOS0, rBtnOS1});
 
-    assign(buildSetPage(TabSheet5,
-                        {QStringLiteral("DirLocalC"), QStringLiteral("edtTarvApp"), QStringLiteral("edtTarvHis"),
-                         QStringLiteral("edtTarvStk"), QStringLiteral("edtTarvSys"), QStringLiteral("cbPurgeLocalC"),
-                         QStringLiteral("DirPurgeLocalC")}),
-           DirLocalC, edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys, cbPurgeLocalC, DirPurgeLocalC);
-    assign(buildSetPage(TabSheet6,
-                        {QStringLiteral("DirLocalT"), QStringLiteral("edtTrainApp"), QStringLiteral("edtTrainHis"),
-                         QStringLiteral("edtTrainStk"), QStringLiteral("edtTrainSys"), QStringLiteral("cbPurgeLocalT"),
-                         QStringLiteral("DirPurgeLocalT")}),
-           DirLocalT, edtTrainApp, edtTrainHis, edtTrainStk, edtTrainSys, cbPurgeLocalT, DirPurgeLocalT);
-    assign(buildSetPage(TabSheet11,
-                        {QStringLiteral("DirRemoteC"), QStringLiteral("edtTarvAppR"), QStringLiteral("edtTarvHisR"),
-                         QStringLiteral("edtTarvStkR"), QStringLiteral("edtTarvSysR"), QStringLiteral("cbPurgeRemoteC"),
-                         QStringLiteral("DirPurgeRemoteC")}),
-           DirRemoteC, edtTarvAppR, edtTarvHisR, edtTarvStkR, edtTarvSysR, cbPurgeRemoteC, DirPurgeRemoteC);
-    assign(buildSetPage(TabSheet12,
-                        {QStringLiteral("DirRemoteT"), QStringLiteral("edtTrainAppR"), QStringLiteral("edtTrainHisR"),
-                         QStringLiteral("edtTrainStkR"), QStringLiteral("edtTrainSysR"),
-                         QStringLiteral("cbPurgeRemoteT"), QStringLiteral("DirPurgeRemoteT")}),
-           DirRemoteT, edtTrainAppR, edtTrainHisR, edtTrainStkR, edtTrainSysR, cbPurgeRemoteT, DirPurgeRemoteT);
+    std::tie(DirLocalC, edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys, cbPurgeLocalC, DirPurgeLocalC) =
+        buildSetPage(TabSheet5, false, true);
+    std::tie(DirLocalT, edtTrainApp, edtTrainHis, edtTrainStk, edtTrainSys, cbPurgeLocalT, DirPurgeLocalT) =
+        buildSetPage(TabSheet6, false, false);
+    std::tie(DirRemoteC, edtTarvAppR, edtTarvHisR, edtTarvStkR, edtTarvSysR, cbPurgeRemoteC, DirPurgeRemoteC) =
+        buildSetPage(TabSheet11, true, true);
+    std::tie(DirRemoteT, edtTrainAppR, edtTrainHisR, edtTrainStkR, edtTrainSysR, cbPurgeRemoteT, DirPurgeRemoteT) =
+        buildSetPage(TabSheet12, true, false);
     DirLocalC->setStartFolder(QStringLiteral("Db/"));
     DirLocalT->setStartFolder(QStringLiteral("DbTrain/"));
     // A local purge folder always follows its database folder.
