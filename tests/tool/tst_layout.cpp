@@ -204,6 +204,9 @@ void TestLayout::snapshots()
         QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1))));
     }
     m_window->PageControl1->setCurrentIndex(0);
+    m_window->rgServer->setItemIndex(1);
+    m_window->rBtnOS1->setChecked(true);
+    QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-1-remote.png"))));
 }
 
 QTEST_MAIN(TestLayout)
