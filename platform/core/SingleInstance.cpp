@@ -1,31 +1,98 @@
 #include "platform/core/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvik {
 
-QString namedMutexPath(const QString& name)
+namespace {
+
+// Opens `folder` only when no other account can have put anything in it: a folder (not a link to
+// one), owned by the effective user, closed to group and others. -1 otherwise.
+int openPrivateFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Without a private runtime folder the lock stays under the user's home. A folder in the shared
+// /tmp would not do: another account can create the name first, or create it and remove it again
+// later, so two copies could end up locking in different places.
+QString homeLockFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/tarvik-pos");
+}
+
+struct LockFolder
+{
+    QString path;
+    int fd; // open when the folder is private, else -1
+};
+
+LockFolder lockFolder(bool create)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return runtime + QLatin1Char('/') + name + QStringLiteral(".lock");
-    return QStringLiteral("/tmp/%1.%2.lock").arg(name).arg(::getuid());
+    if (QDir::isAbsolutePath(runtime)) {
+        const int fd = openPrivateFolder(runtime);
+        if (fd >= 0)
+            return {runtime, fd};
+    }
+    const QString home = homeLockFolder();
+    if (create && QDir().mkpath(QFileInfo(home).path()))
+        ::mkdir(QFile::encodeName(home).constData(), 0700);
+    return {home, openPrivateFolder(home)};
+}
+
+QString lockFileName(const QString& name)
+{
+    return name + QStringLiteral(".lock");
+}
+
+} // namespace
+
+QString namedMutexPath(const QString& name)
+{
+    const LockFolder folder = lockFolder(false);
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    return folder.path + QLatin1Char('/') + lockFileName(name);
 }
 
 int createNamedMutex(const QString& name, bool* alreadyExists)
 {
     if (alreadyExists)
         *alreadyExists = false;
-    // No links followed: in a shared folder such as /tmp a planted link must not lead us elsewhere.
-    int fd =
-        ::open(QFile::encodeName(namedMutexPath(name)).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const LockFolder folder = lockFolder(true);
+    if (folder.fd < 0)
+        return 0;
+    // Opened within the folder just checked, and no link followed.
+    int fd = ::openat(folder.fd, QFile::encodeName(lockFileName(name)).constData(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::close(folder.fd);
     if (fd < 0)
         return 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return 0;
+    }
     if (fd == 0) {
         // 0 means "no handle" to the caller.
         const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);

@@ -13,7 +13,9 @@ namespace tarvik {
 int createNamedMutex(const QString& name, bool* alreadyExists);
 void closeNamedMutex(int handle);
 
-// $XDG_RUNTIME_DIR/NAME.lock, else /tmp/NAME.<uid>.lock.
+// NAME.lock in $XDG_RUNTIME_DIR when that is a private folder of this account (a folder, not a
+// link, owned by the effective user, no access for anyone else), else in
+// $XDG_CACHE_HOME/tarvik-pos (~/.cache/tarvik-pos), which must be private in the same way.
 QString namedMutexPath(const QString& name);
 
 } // namespace tarvik
