@@ -5,7 +5,94 @@
 #include <QFile>
 #include <QtTest>
 
+#include <vector>
+
 using testsupport::describe;
+
+namespace {
+
+struct LoadedKey
+{
+    QString section;
+    QString key;
+    QString control;
+};
+
+// Every key of the loading that fills a field with its text, and every switch, with its control.
+const std::vector<LoadedKey>& textKeys()
+{
+    static const std::vector<LoadedKey> keys = [] {
+        std::vector<LoadedKey> list;
+        const QString database = QStringLiteral("DATABASE");
+        const QString report = QStringLiteral("REPORT");
+        for (const auto& [key, control] :
+             std::vector<std::pair<const char*, const char*>>{{"SERVER_NAME", "edtServerName"},
+                                                              {"TARVZERO_PATH", "DirZeroPath"},
+                                                              {"TARVTMP_FILE", "edtTarvTmp"},
+                                                              {"TARV_PATH", "DirLocalC"},
+                                                              {"TARVAPP_FILE", "edtTarvApp"},
+                                                              {"TARVHIS_FILE", "edtTarvHis"},
+                                                              {"TARVSYS_FILE", "edtTarvSys"},
+                                                              {"TARVSTK_FILE", "edtTarvStk"},
+                                                              {"TARV_PURGE_PATH", "DirPurgeLocalC"},
+                                                              {"TRAIN_PATH", "DirLocalT"},
+                                                              {"TRAINAPP_FILE", "edtTrainApp"},
+                                                              {"TRAINHIS_FILE", "edtTrainHis"},
+                                                              {"TRAINSYS_FILE", "edtTrainSys"},
+                                                              {"TRAINSTK_FILE", "edtTrainStk"},
+                                                              {"TRAIN_PURGE_PATH", "DirPurgeLocalT"},
+                                                              {"TARV_PATH_R", "DirRemoteC"},
+                                                              {"TARVAPP_FILE_R", "edtTarvAppR"},
+                                                              {"TARVHIS_FILE_R", "edtTarvHisR"},
+                                                              {"TARVSYS_FILE_R", "edtTarvSysR"},
+                                                              {"TARVSTK_FILE_R", "edtTarvStkR"},
+                                                              {"TARV_PURGE_PATH_R", "DirPurgeRemoteC"},
+                                                              {"TRAIN_PATH_R", "DirRemoteT"},
+                                                              {"TRAINAPP_FILE_R", "edtTrainAppR"},
+                                                              {"TRAINHIS_FILE_R", "edtTrainHisR"},
+                                                              {"TRAINSYS_FILE_R", "edtTrainSysR"},
+                                                              {"TRAINSTK_FILE_R", "edtTrainStkR"},
+                                                              {"TRAIN_PURGE_PATH_R", "DirPurgeRemoteT"},
+                                                              {"STOCK_PHOTO_PATH", "DirectoryEdit8"},
+                                                              {"LOAD_SETUP_INI_FILE", "edtSetupini"}})
+            list.push_back({database, QString::fromLatin1(key), QString::fromLatin1(control)});
+        for (const auto& [key, control] :
+             std::vector<std::pair<const char*, const char*>>{{"LISTING", "dedtListing"},
+                                                              {"FORM", "dedtTransaction"},
+                                                              {"SALES", "dedtSales"},
+                                                              {"JOURNAL", "dedtXZ"},
+                                                              {"ANALYSIS", "dedtInventory"},
+                                                              {"CUSTOMER", "dedtCustomer"},
+                                                              {"MISC", "dedtMisc"},
+                                                              {"CUSTOM", "dedtCustom"},
+                                                              {"LOG", "DirectoryEdit1"}})
+            list.push_back({report, QString::fromLatin1(key), QString::fromLatin1(control)});
+        return list;
+    }();
+    return keys;
+}
+
+const std::vector<LoadedKey>& switchKeys()
+{
+    static const std::vector<LoadedKey> keys = {
+        {QStringLiteral("DATABASE"), QStringLiteral("TARV_PURGE_PATH_TF"), QStringLiteral("cbPurgeLocalC")},
+        {QStringLiteral("DATABASE"), QStringLiteral("TRAIN_PURGE_PATH_TF"), QStringLiteral("cbPurgeLocalT")},
+        {QStringLiteral("DATABASE"), QStringLiteral("TARV_PURGE_PATH_R_TF"), QStringLiteral("cbPurgeRemoteC")},
+        {QStringLiteral("DATABASE"), QStringLiteral("TRAIN_PURGE_PATH_R_TF"), QStringLiteral("cbPurgeRemoteT")},
+        {QStringLiteral("REPORT"), QStringLiteral("MALVICK_LOG"), QStringLiteral("CheckBox1")},
+        {QStringLiteral("REPORT"), QStringLiteral("BRENLOW_LOG"), QStringLiteral("CheckBox2")},
+        {QStringLiteral("REPORT"), QStringLiteral("QUISTAL_LOG"), QStringLiteral("CheckBox3")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("BACKUP_SYSTEM"), QStringLiteral("CheckBox10")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("DATA_INITIATION"), QStringLiteral("CheckBox11")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("MOBILE_MESSAGER"), QStringLiteral("CheckBox12")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("PATCH_MASTER"), QStringLiteral("CheckBox13")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("POLLING_MODULE"), QStringLiteral("CheckBox14")},
+        {QStringLiteral("APPLICATION_LINK"), QStringLiteral("HOUSE_KEEPING"), QStringLiteral("CheckBox15")},
+    };
+    return keys;
+}
+
+} // namespace
 
 class TestLoading : public QObject
 {
@@ -13,6 +100,8 @@ class TestLoading : public QObject
 private Q_SLOTS:
     void loadsControls_data();
     void loadsControls();
+    void everyKeyToItsOwnControl_data();
+    void everyKeyToItsOwnControl();
     void newInstallationWritesDefaults();
     void newInstallationOnReadOnlyFile();
     void existingInstallationIsNotOverwritten();
@@ -126,6 +215,76 @@ void TestLoading::loadsControls()
         QCOMPARE(box.caption, QStringLiteral("Tarvik POS Registration"));
     QVERIFY(window->isVisible());
     // Loading writes nothing to a file that is not a new installation.
+    QCOMPARE(folder.settings(), ini);
+}
+
+void TestLoading::everyKeyToItsOwnControl_data()
+{
+    QTest::addColumn<int>("switchBit"); // -1: every switch "1"; else a switch is "1" when its place has this bit
+    QTest::newRow("every switch on") << -1;
+    // Any two switches differ in one of these rows, so no two can trade places unseen.
+    for (int bit = 0; (std::size_t(1) << bit) < switchKeys().size(); ++bit)
+        QTest::addRow("switch on when bit %d of its place is set", bit) << bit;
+}
+
+void TestLoading::everyKeyToItsOwnControl()
+{
+    QFETCH(int, switchBit);
+    // Every value differs from every other, so a key read into another key's control shows.
+    QMap<QString, QStringList> sections;
+    QStringList expected;
+    // The Linux server disables the remote purge controls, which still take their stored values.
+    const QStringList disabledByLinux = {QStringLiteral("DirPurgeRemoteC"), QStringLiteral("DirPurgeRemoteT"),
+                                         QStringLiteral("cbPurgeRemoteC"), QStringLiteral("cbPurgeRemoteT")};
+    auto expect = [&](const QString& control, const QString& state) {
+        expected << control + QLatin1Char('=') + state +
+                        (disabledByLinux.contains(control) ? QStringLiteral(",disabled") : QString());
+    };
+    for (const LoadedKey& key : textKeys()) {
+        const QString value = QStringLiteral("/%1/%2").arg(key.section.toLower(), key.key.toLower());
+        sections[key.section] << key.key + QLatin1Char('=') + value;
+        expect(key.control, value);
+    }
+    for (std::size_t place = 0; place < switchKeys().size(); ++place) {
+        const LoadedKey& key = switchKeys()[place];
+        const bool on = switchBit < 0 || (place >> switchBit & 1) != 0;
+        sections[key.section] << key.key + (on ? QStringLiteral("=1") : QStringLiteral("=0"));
+        expect(key.control, on ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+    }
+    // The choices, each on a value other than its default.
+    sections[QStringLiteral("DATABASE")] << QStringLiteral("DATABASE_SERVER=LOCAL") << QStringLiteral("DEFAULT=T")
+                                         << QStringLiteral("DEFAULT_SERVER=C") << QStringLiteral("OS_SERVER=1")
+                                         << QStringLiteral("REREGISTER_DATABASE=T")
+                                         << QStringLiteral("STOCK_PHOTO_LOADSAVE=PATH")
+                                         << QStringLiteral("ARCHIVE_GDB=2021 Archive GDB");
+    sections[QStringLiteral("REPORT")] << QStringLiteral("LOG_EXT=42");
+    sections[QStringLiteral("LANGUAGE")] << QStringLiteral("LANGUAGE=0");
+    expect(QStringLiteral("rgServer"), QStringLiteral("0"));
+    expect(QStringLiteral("rgDatabase"), QStringLiteral("1"));
+    expect(QStringLiteral("rBtnOS0"), QStringLiteral("unchecked"));
+    expect(QStringLiteral("rBtnOS1"), QStringLiteral("checked"));
+    expect(QStringLiteral("CheckBox17"), QStringLiteral("checked"));
+    expect(QStringLiteral("RadioGroup1"), QStringLiteral("1"));
+    expect(QStringLiteral("CurrencyEdit1"), QStringLiteral("042"));
+    expect(QStringLiteral("ComboBox1"), QStringLiteral("0"));
+    expect(QStringLiteral("BitBtn5"), QStringLiteral("2021 Archive GDB"));
+
+    QByteArray ini;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section)
+        ini += (QLatin1Char('[') + section.key() + QStringLiteral("]\r\n") +
+                section.value().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+                   .toUtf8();
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(ini);
+    testsupport::BoxRecorder recorder;
+    const auto window = folder.openWindow();
+    QStringList shown;
+    for (const QString& line : expected) {
+        const QString control = line.section(QLatin1Char('='), 0, 0);
+        shown << control + QLatin1Char('=') + describe(window.get(), control);
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(recorder.texts(), QStringList());
     QCOMPARE(folder.settings(), ini);
 }
 
