@@ -68,6 +68,8 @@ private Q_SLOTS:
     void remoteServerLocationTexts();
     void aliasOutcomes_data();
     void aliasOutcomes();
+    void failingAliasLeavesTheLaterOnesUntouched();
+    void noItemSelectedIsRemoteTrainingSet();
     void busyStateAndProgress();
     void failingStepEndsBusyState();
     void readOnlySettingsFile();
@@ -322,9 +324,6 @@ void TestApply::aliasOutcomes_data()
     QTest::newRow("existing alias is not checked against its file")
         << 0 << sysOnly << "Db/TarvSys.gdb" << QString() << QString()
         << QStringList{QStringLiteral("SERVER NAME=%1/Db/TarvSys.gdb\r\n")};
-    QTest::newRow("missing alias with its file missing, local")
-        << 0 << sysOnly << "Db/TarvHis.gdb" << QString() << "Cannot Locate Interbase data file : History GDB."
-        << QStringList{QStringLiteral("SERVER NAME=%1/Db/TarvSys.gdb\r\n")};
     QTest::newRow("missing alias, remote server: no file check")
         << 1 << QByteArray() << "Db/TarvSys.gdb" << QString() << QString()
         << QStringList{QStringLiteral("[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=srv\r\nUSER NAME=QELDBA\r\n")};
@@ -381,6 +380,82 @@ void TestApply::aliasOutcomes()
         QVERIFY2(aliases.contains(line.arg(installation.pf())), qPrintable(aliases));
     // Every key of the DATABASE section is written before the first alias is touched.
     QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("REREGISTER_DATABASE")), QStringLiteral("F"));
+}
+
+void TestApply::failingAliasLeavesTheLaterOnesUntouched()
+{
+    Installation installation;
+    TfrmConfigTools* window = installation.window.get();
+    const QByteArray later = "[TarvApp]\r\nTYPE=INTRBASE\r\nSERVER NAME=old-app\r\nUSER NAME=old\r\n\r\n"
+                             "[TarvStk]\r\nTYPE=INTRBASE\r\nSERVER NAME=old-stk\r\nUSER NAME=old\r\n\r\n"
+                             "[TarvTmp]\r\nTYPE=INTRBASE\r\nSERVER NAME=old-tmp\r\nUSER NAME=old\r\n";
+    testsupport::writeAll(installation.folder.aliasConfigFileName(),
+                          "[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=old-sys\r\nUSER NAME=old\r\n\r\n" + later);
+    // The history alias is missing, and its file goes once validation has passed.
+    tarvik::timing::setSleeper([&](int) {
+        if (window->ProgressBar1->value() == 60)
+            QFile::remove(installation.folder.file(QStringLiteral("Db/TarvHis.gdb")));
+    });
+    testsupport::BoxRecorder recorder;
+    window->bbtnApply->click();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Cannot Locate Interbase data file : History GDB.")});
+    QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Tarvik POS Registration"));
+    // The system alias before it is saved; the three after it are as they were.
+    QCOMPARE(testsupport::readAll(installation.folder.aliasConfigFileName()),
+             QStringLiteral("[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=%1/Db/TarvSys.gdb\r\nUSER NAME=QELDBA\r\n\r\n")
+                     .arg(installation.pf())
+                     .toUtf8() +
+                 later);
+    QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("TARVHIS_SERVER")),
+             installation.folder.file(QStringLiteral("Db/TarvHis.gdb")));
+    QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("REREGISTER_DATABASE")), QStringLiteral("F"));
+}
+
+// No item selected: a remote server and the training set, for the checks and for what is written.
+void TestApply::noItemSelectedIsRemoteTrainingSet()
+{
+    Installation installation;
+    TfrmConfigTools* window = installation.window.get();
+    window->rgServer->setItemIndex(-1);
+    window->rgDatabase->setItemIndex(-1);
+    QCOMPARE(window->rgServer->itemIndex(), -1);
+    QCOMPARE(window->rgDatabase->itemIndex(), -1);
+    window->edtServerName->setText(QStringLiteral("srv"));
+    // Neither a local database file nor the main set's remote purge folder is tested.
+    QVERIFY(QFile::remove(installation.folder.file(QStringLiteral("Db/TarvApp.gdb"))));
+    QVERIFY(QFile::remove(installation.folder.file(QStringLiteral("DbTrain/TarvApp.gdb"))));
+    window->DirPurgeRemoteC->setText(QString());
+    window->DirPurgeRemoteT->setText(installation.folder.file(QStringLiteral("Purge")));
+    const QStringList roles = {QStringLiteral("App"), QStringLiteral("His"), QStringLiteral("Stk"),
+                               QStringLiteral("Sys")};
+    for (const QString& role : roles) {
+        field(window, QStringLiteral("edtTarv%1R").arg(role))->setText(QStringLiteral(":/main/%1.gdb").arg(role));
+        field(window, QStringLiteral("edtTrain%1R").arg(role))->setText(QStringLiteral(":/train/%1.gdb").arg(role));
+    }
+    testsupport::BoxRecorder recorder;
+    window->bbtnApply->click();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+    const QString database = QStringLiteral("DATABASE");
+    QCOMPARE(installation.read(database, QStringLiteral("DATABASE_SERVER")), QStringLiteral("REMOTE"));
+    QCOMPARE(installation.read(database, QStringLiteral("DEFAULT")), QStringLiteral("T"));
+    QCOMPARE(installation.read(database, QStringLiteral("DEFAULT_SERVER")), QStringLiteral("T"));
+    for (const QString& role : roles) {
+        QCOMPARE(installation.read(database, QStringLiteral("TRAIN%1_SERVER").arg(role.toUpper())),
+                 QStringLiteral("srv:/train/%1.gdb").arg(role));
+        QCOMPARE(installation.read(database, QStringLiteral("TARV%1_SERVER").arg(role.toUpper())),
+                 QStringLiteral("<missing>"));
+    }
+    // Added without a file check, with the training set's texts.
+    const QString aliases = installation.aliases();
+    for (const QString& role : roles) {
+        const QString user = role == QLatin1String("His") ? QStringLiteral("SYSDBA") : QStringLiteral("QELDBA");
+        QVERIFY2(aliases.contains(QStringLiteral("[Tarv%1]\r\nTYPE=INTRBASE\r\nSERVER NAME=srv:/train/%1.gdb\r\n"
+                                                 "USER NAME=%2\r\n")
+                                      .arg(role, user)),
+                 qPrintable(aliases));
+    }
+    QVERIFY(aliases.contains(
+        QStringLiteral("[TarvTmp]\r\nTYPE=INTRBASE\r\nSERVER NAME=%1/TarvTmp.gdb\r\n").arg(installation.pf())));
 }
 
 void TestApply::busyStateAndProgress()
