@@ -11,10 +11,14 @@
 #include <QScreen>
 #include <QShortcut>
 
+QString ProgramFolderOf(const QString& executable)
+{
+    return executable.left(executable.lastIndexOf(QLatin1Char('/')));
+}
+
 QString ProgramFolderOfExecutable()
 {
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return executable.left(executable.lastIndexOf(QLatin1Char('/')));
+    return ProgramFolderOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
 }
 
 TfrmConfigTools::TfrmConfigTools(const QString& programFolder) : m_programFolder(programFolder)

@@ -25,7 +25,9 @@ class PageControl;
 class RadioGroup;
 } // namespace tarvik
 
-// The folder of the running executable without a trailing "/" (empty for an executable in "/").
+// The folder of an executable's full name without a trailing "/" (empty for an executable in "/").
+QString ProgramFolderOf(const QString& executable);
+// That of the running executable, links resolved.
 QString ProgramFolderOfExecutable();
 
 // The main window: every setting of the tool, shown and edited on three pages.

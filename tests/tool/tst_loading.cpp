@@ -2,9 +2,12 @@
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <vector>
 
 using testsupport::describe;
@@ -106,6 +109,9 @@ private Q_SLOTS:
     void newInstallationOnReadOnlyFile();
     void existingInstallationIsNotOverwritten();
     void closeReleasesSettingsFile();
+    void programFolderOf_data();
+    void programFolderOf();
+    void programFolderOfRunningExecutable();
 };
 
 void TestLoading::loadsControls_data()
@@ -375,5 +381,52 @@ void TestLoading::closeReleasesSettingsFile()
     QVERIFY(!window->SettingsFile());
 }
 
-QTEST_MAIN(TestLoading)
+void TestLoading::programFolderOf_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("in a folder") << "/opt/tarvik/tarvik-registration"
+                                 << "/opt/tarvik";
+    QTest::newRow("two levels down") << "/opt/tarvik/bin/tarvik-registration"
+                                     << "/opt/tarvik/bin";
+    // The settings file is then "/Register.ini", as the program folder is joined with "/Register.ini".
+    QTest::newRow("in /") << "/tarvik-registration"
+                          << "";
+}
+
+void TestLoading::programFolderOf()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, folder);
+    QCOMPARE(ProgramFolderOf(executable), folder);
+}
+
+// Started through a chain of links in other folders, the executable still finds its own folder.
+void TestLoading::programFolderOfRunningExecutable()
+{
+    const QString real = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    QCOMPARE(ProgramFolderOfExecutable(), QFileInfo(real).path());
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    QVERIFY(QDir().mkpath(links.filePath(QStringLiteral("a"))));
+    QVERIFY(QFile::link(real, links.filePath(QStringLiteral("a/first"))));
+    QVERIFY(QFile::link(links.filePath(QStringLiteral("a/first")), links.filePath(QStringLiteral("second"))));
+    QProcess process;
+    process.start(links.filePath(QStringLiteral("second")), {QStringLiteral("--program-folder")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()), QFileInfo(real).path());
+}
+
+int main(int argc, char* argv[])
+{
+    // The helper mode: the program folder as the running executable finds it.
+    if (argc == 2 && qstrcmp(argv[1], "--program-folder") == 0) {
+        std::fputs(ProgramFolderOfExecutable().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestLoading test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_loading.moc"
