@@ -62,6 +62,17 @@ bool chownTo(const QString& path, uid_t uid)
     return ::lchown(QFile::encodeName(path).constData(), uid, uid == ::geteuid() ? ::getegid() : uid) == 0;
 }
 
+// Whether an account that shares no group with the owner can start `file`.
+bool othersCanRun(const QString& file)
+{
+    for (QFileInfo info(QFileInfo(file).canonicalFilePath());; info = QFileInfo(info.path())) {
+        if (!(info.permissions() & QFile::ExeOther))
+            return false;
+        if (info.isRoot())
+            return true;
+    }
+}
+
 mode_t modeOf(const QString& path)
 {
     struct stat st;
@@ -301,6 +312,8 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         if (::geteuid() != 0)
             QSKIP("needs root to run as two other accounts");
+        if (!othersCanRun(QCoreApplication::applicationFilePath()))
+            QSKIP("other accounts cannot start this executable here");
         // The user's own home; the helper runs from a folder every account may enter.
         QVERIFY(chownTo(m_home.path(), userUid));
         const QString name = QStringLiteral("tarvik-test-") + QUuid::createUuid().toString(QUuid::Id128);
