@@ -88,6 +88,7 @@ int createNamedMutex(const QString& name, bool* alreadyExists)
     ::close(folder.fd);
     if (fd < 0)
         return 0;
+    // Anything but a file of this account was put there by someone else.
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         ::close(fd);
