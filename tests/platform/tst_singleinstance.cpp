@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -330,6 +331,8 @@ private Q_SLOTS:
             QVERIFY(chownTo(shared.path(), setup.startsWith(QLatin1String("open")) ? userUid : otherUid));
             QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
         }
+        // The shared /tmp is cleared however the test ends.
+        const auto removePlanted = qScopeGuard([&planted] { QFile::remove(planted); });
         testsupport::writeAll(planted, QByteArray());
         QVERIFY(chownTo(planted, otherUid));
         const bool held = setup.endsWith(QLatin1String("held"));
@@ -348,7 +351,6 @@ private Q_SLOTS:
         end(*first);
         if (squatter)
             end(*squatter);
-        QFile::remove(planted);
         // The user's lock lies in the home, out of the other account's reach.
         QVERIFY(QFileInfo::exists(homeLockFolder() + QLatin1Char('/') + name + QStringLiteral(".lock")));
     }
