@@ -5,6 +5,8 @@
 #include "platform/core/Registry.h"
 #include "platform/gui/Dialogs.h"
 
+#include <QFileInfo>
+
 using namespace tarvik;
 
 namespace {
@@ -31,7 +33,7 @@ QString interbaseRootDirectory()
 }
 
 // Copies over the old file rather than deleting it first, so that a copy that fails never
-// leaves the server without its security database.
+// leaves the server without its security database. A failure is not reported.
 void installFirebirdFile(const QString& serverFolder, const QString& fileName)
 {
     if (!files::directoryExists(serverFolder) || !files::fileExists(fileName))
@@ -56,7 +58,13 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
             // The server keeps its file until the new one has replaced it whole.
             if (!files::backUpFile(serverFile, backupFile))
                 throw Exception(QStringLiteral("Unable to create backup file."));
-            files::copyFile(sourceFile, serverFile);
+            QString reason;
+            if (!files::copyFile(sourceFile, serverFile, &reason)) {
+                // Nothing was installed: the server's file is as it was and needs no backup.
+                files::deleteFile(backupFile);
+                throw Exception(QStringLiteral("Unable to copy %1 to %2: %3")
+                                    .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason));
+            }
             dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
             break;
         }

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,47 +73,233 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-struct TempFile
+// Sets the reason of the last failed system call; always false.
+bool failed(QString* error)
 {
-    QByteArray name;
-    int fd = -1;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
 
+bool unnamedTemporaryFiles = true;
+
+// The temporary files of a target NAME are ".NAME." followed by six letters or digits.
+bool isTemporaryName(const QByteArray& name, const QByteArray& prefix)
+{
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+QByteArray randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char& c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters - 1))];
+    return suffix;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `folder` still is the file open as `fd`.
+bool names(int folder, const char* name, int fd)
+{
+    struct stat named;
+    struct stat held;
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+           sameFile(named, held);
+}
+
+// A writer holds a lock on its temporary file while it lives, so a temporary file of `prefix`
+// that can be locked was left by a write that was interrupted (the process killed).
+void removeLeftovers(const QByteArray& folder, const QByteArray& prefix)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(QByteArray(entry->d_name), prefix))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            names(dirFd, entry->d_name, fd))
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Gives the unnamed file open as `fd` the name `name`; never replaces a file.
+bool linkUnnamed(int fd, const QByteArray& name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc, only a process allowed to link any open file can name it.
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// The new content of a file, written beside it and put in its place whole. Where the file system
+// offers unnamed files it has no name until the instant of the rename; elsewhere it is a hidden
+// ".NAME.XXXXXX". Either way this process holds a lock on it until it is in place, so that a later
+// write can tell the leftover of an interrupted one and remove it.
+class TempFile
+{
+public:
     explicit TempFile(const QString& target)
+        : m_target(nativeName(target)), m_folder(nativeName(folderOf(target))),
+          m_prefix('.' + nativeName(QFileInfo(target).fileName()) + '.')
     {
-        const QFileInfo info(target);
-        name = nativeName(folderOf(target) + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        removeLeftovers(m_folder, m_prefix);
+        if (unnamedTemporaryFiles) {
+            m_fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (m_fd >= 0) {
+                ::flock(m_fd, LOCK_EX);
+                return;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return;
+        }
+        for (int attempt = 0; attempt < 10 && m_fd < 0; ++attempt) {
+            QByteArray name = m_folder + '/' + m_prefix + "XXXXXX";
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0)
+                return;
+            // Another write cleaning up at this moment may have taken the new file for a leftover.
+            if (::flock(fd, LOCK_EX) == 0 && names(AT_FDCWD, name.constData(), fd)) {
+                m_fd = fd;
+                m_name = name;
+            } else {
+                ::close(fd);
+                errno = EAGAIN;
+            }
+        }
     }
     ~TempFile()
     {
-        if (fd >= 0)
-            ::close(fd);
-        if (!name.isEmpty())
-            ::unlink(name.constData());
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Flushes, closes and renames over `target`; afterwards nothing is left to clean up.
-    bool commit(const QByteArray& target)
+    int fd() const { return m_fd; }
+
+    // Flushes the file, then renames it over the target, or (replace false) gives it the target's
+    // name only while that name is free. The data is on disk before the rename, so a crash leaves
+    // either the old or the new file, never a torn one.
+    bool commit(bool replace)
     {
-        const bool flushed = ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        fd = -1;
-        if (!flushed || !closed || ::rename(name.constData(), target.constData()) != 0)
+        if (::fsync(m_fd) != 0)
             return false;
-        // The file's data is on disk before the rename, so a crash leaves either the old or the
-        // new file, never a torn one.
-        name.clear();
+        if (m_name.isEmpty()) {
+            if (!replace)
+                return linkUnnamed(m_fd, m_target);
+            // There is no replacing link: a name of the temporary pattern, for the rename only.
+            for (int attempt = 0; attempt < 10 && m_name.isEmpty(); ++attempt) {
+                const QByteArray name = m_folder + '/' + m_prefix + randomSuffix();
+                if (linkUnnamed(m_fd, name))
+                    m_name = name;
+                else if (errno != EEXIST)
+                    return false;
+            }
+            if (m_name.isEmpty())
+                return false;
+        }
+        const int moved =
+            replace ? ::rename(m_name.constData(), m_target.constData())
+                    : ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE);
+        if (moved != 0)
+            return false;
+        m_name.clear();
         return true;
     }
+
+private:
+    QByteArray m_target;
+    QByteArray m_folder;
+    QByteArray m_prefix;
+    QByteArray m_name; // while the file has a name of its own
+    int m_fd = -1;
 };
 
-mode_t newFileMode()
+mode_t newFileMode(mode_t wanted)
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return wanted & ~mask;
+}
+
+// Gives the new file the replaced file's group and mode, and its owner where the process may set
+// it (root); others of the file's group keep their access to it.
+void keepAttributes(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+enum class Placement {
+    Replace, // over the target, keeping its owner, group and mode
+    NewName, // under the target's name while it is free, with the source's owner, group and mode
+};
+
+struct FileDescriptor
+{
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Copies `source` whole into a temporary file beside `target`, with the source's time stamps.
+bool copyWhole(const QString& source, const QString& target, Placement placement, QString* error)
+{
+    const FileDescriptor in{::open(nativeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        return failed(error);
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return failed(error);
+    }
+    TempFile temp(target);
+    if (temp.fd() < 0)
+        return failed(error);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !writeAll(temp.fd(), buffer, n)))
+            return failed(error);
+        if (n == 0)
+            break;
+    }
+    struct stat old;
+    if (placement == Placement::NewName)
+        keepAttributes(temp.fd(), st);
+    else if (::stat(nativeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        keepAttributes(temp.fd(), old);
+    else
+        ::fchmod(temp.fd(), newFileMode(st.st_mode & 0755)); // never writable by others
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(temp.fd(), times);
+    return temp.commit(placement == Placement::Replace) || failed(error);
 }
 
 } // namespace
@@ -151,69 +342,31 @@ bool isWritableTarget(const QString& path)
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
-    auto fail = [&](const char* reason) {
+    if (!isWritableTarget(path)) {
         if (error)
-            *error = QString::fromLatin1(reason);
+            *error = QStringLiteral("not writable");
         return false;
-    };
-    if (!isWritableTarget(path))
-        return fail("not writable");
-    const QString target = resolveLinks(path);
-    const QByteArray nativeTarget = nativeName(target);
-    struct stat st;
-    const bool existed = ::stat(nativeTarget.constData(), &st) == 0;
-
-    TempFile temp(target);
-    if (temp.fd < 0)
-        return fail("cannot create a temporary file");
-    if (!writeAll(temp.fd, data.constData(), data.size()))
-        return fail("cannot write");
-    if (existed) {
-        ::fchmod(temp.fd, st.st_mode & 07777);
-        if (::geteuid() == 0)
-            (void)!::fchown(temp.fd, st.st_uid, st.st_gid);
-    } else {
-        ::fchmod(temp.fd, newFileMode());
     }
-    if (!temp.commit(nativeTarget))
-        return fail("cannot replace the file");
-    return true;
+    const QString target = resolveLinks(path);
+    struct stat old;
+    const bool existed = ::stat(nativeName(target).constData(), &old) == 0;
+    TempFile temp(target);
+    if (temp.fd() < 0 || !writeAll(temp.fd(), data.constData(), data.size()))
+        return failed(error);
+    if (existed)
+        keepAttributes(temp.fd(), old);
+    else
+        ::fchmod(temp.fd(), newFileMode(0666));
+    return temp.commit(true) || failed(error);
 }
 
-bool copyFile(const QString& source, const QString& target)
+bool copyFile(const QString& source, const QString& target, QString* error)
 {
-    if (!fileExists(source) || target.isEmpty())
-        return false;
-    const QByteArray nativeSource = nativeName(source);
-    const int in = ::open(nativeSource.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0) {
-        ::close(in);
-        return false;
+    if (!fileExists(source) || target.isEmpty()) {
+        errno = ENOENT;
+        return failed(error);
     }
-    const QString resolved = resolveLinks(target);
-    TempFile temp(resolved);
-    bool ok = temp.fd >= 0;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = writeAll(temp.fd, buffer, n);
-    }
-    ::close(in);
-    if (!ok)
-        return false;
-    ::fchmod(temp.fd, st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(temp.fd, times);
-    return temp.commit(nativeName(resolved));
+    return copyWhole(source, resolveLinks(target), Placement::Replace, error);
 }
 
 bool renameFile(const QString& oldName, const QString& newName)
@@ -228,24 +381,24 @@ bool backUpFile(const QString& name, const QString& backupName)
 {
     if (!fileExists(name) || backupName.isEmpty())
         return false;
-    const QByteArray nativeBackup = nativeName(backupName);
-    if (::link(nativeName(name).constData(), nativeBackup.constData()) == 0)
+    // The name may be a symbolic link: the backup holds the file it resolves to, not the link.
+    if (::linkat(AT_FDCWD, nativeName(name).constData(), AT_FDCWD, nativeName(backupName).constData(),
+                 AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EPERM && errno != EXDEV && errno != EMLINK)
         return false;
-    // No hard links here: a whole copy under a temporary name, moved to a name that stays free.
-    const QString temp = backupName + QStringLiteral(".part");
-    if (!copyFile(name, temp))
-        return false;
-    if (renameFile(temp, backupName))
-        return true;
-    deleteFile(temp);
-    return false;
+    // No hard link here: a whole copy that gets the backup's name only when complete.
+    return copyWhole(name, backupName, Placement::NewName, nullptr);
 }
 
 bool deleteFile(const QString& name)
 {
     return !name.isEmpty() && ::unlink(nativeName(name).constData()) == 0;
+}
+
+void setUnnamedTemporaryFiles(bool allowed)
+{
+    unnamedTemporaryFiles = allowed;
 }
 
 QString configFile(const char* variable, const QString& name)

@@ -17,10 +17,12 @@ bool directoryExists(const QString& name);
 std::optional<QDateTime> fileAge(const QString& name);
 
 // Replaces `path` atomically by `data`: a temporary file in the same folder, flushed, then
-// renamed over it. Keeps the permissions of an existing file and writes through a symbolic
-// link to its target. Refuses (returns false, `path` untouched) when the folder is missing
-// or not writable, when the file is read-only (a mode without any write bit counts as
-// read-only even for root), or when the data cannot be written in full.
+// renamed over it. Keeps the mode and group of an existing file (and its owner where the process
+// may set it) and writes through a symbolic link to its target. Refuses (returns false, `path`
+// untouched, the reason in `error`) when the folder is missing or not writable, when the file is
+// read-only (a mode without any write bit counts as read-only even for root), or when the data
+// cannot be written in full. An interrupted write leaves no temporary file that outlives the
+// next write to the same file.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Whether writeFileAtomically would be refused for permission reasons (used before work is done).
@@ -28,13 +30,20 @@ bool isWritableTarget(const QString& path);
 
 // Copies `source` whole into a temporary file beside `target`, gives it the source's
 // last-write time and renames it over `target`; `target` is never missing or half-written.
-bool copyFile(const QString& source, const QString& target);
+// A symbolic link `target` stays and its target is replaced. The copy keeps the replaced file's
+// owner, group and mode; a new file gets the source's mode without write access for others
+// (group and world). On failure the reason is in `error`.
+bool copyFile(const QString& source, const QString& target, QString* error = nullptr);
 // Renames without ever replacing an existing file.
 bool renameFile(const QString& oldName, const QString& newName);
 // Keeps the file's present content under `backupName`, which must not exist yet, while the file
-// stays in place: unlike a rename, there is no moment without the file.
+// stays in place: unlike a rename, there is no moment without the file. A symbolic link's backup
+// holds the file the link resolves to; the backup has that file's owner, group and mode.
 bool backUpFile(const QString& name, const QString& backupName);
 bool deleteFile(const QString& name);
+
+// For tests: writes as on a file system without unnamed temporary files (O_TMPFILE).
+void setUnnamedTemporaryFiles(bool allowed);
 
 // The file named by the environment variable `variable`, else `name` in the suite's folder of the
 // user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos when that is unset).

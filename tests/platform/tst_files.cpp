@@ -1,19 +1,75 @@
 // Files and time: existence, time stamps, copies, renames and backups on real files.
 #include "support/TestSupport.h"
 
+#include "platform/core/DbEngine.h"
 #include "platform/core/Files.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace tarvik::files;
 using testsupport::readAll;
 using testsupport::writeAll;
+
+namespace {
+
+// Accounts that exist nowhere but in these tests' files.
+constexpr uid_t kOwner = 1234;
+constexpr gid_t kSharedGroup = 2345;
+constexpr gid_t kWriterGroup = 3456;
+constexpr uid_t kWriter = 4567;
+
+struct stat statOf(const QString& name)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(name).constData(), &st);
+    return st;
+}
+
+void setOwner(const QString& name, uid_t uid, gid_t gid, mode_t mode)
+{
+    QCOMPARE(::chown(QFile::encodeName(name).constData(), uid, gid), 0);
+    QCOMPARE(::chmod(QFile::encodeName(name).constData(), mode), 0);
+}
+
+// Runs `work` in a child process as `uid`, primary group `gid`, also a member of `groups`.
+bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<bool()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool dropped = ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                             ::setresuid(uid, uid, uid) == 0;
+        bool done = false;
+        try {
+            done = dropped && work();
+        } catch (...) {
+        }
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
 
 class TestFiles : public QObject
 {
@@ -25,6 +81,14 @@ private Q_SLOTS:
     void renameNeverReplaces();
     void backupKeepsOldContentAndFile();
     void atomicWriteKeepsModeAndFollowsLinks();
+    void sharedFileKeepsOwnerGroupAndMode_data();
+    void sharedFileKeepsOwnerGroupAndMode();
+    void leftoversOfInterruptedWritesAreRemoved_data();
+    void leftoversOfInterruptedWritesAreRemoved();
+    void copyKeepsTargetAttributes_data();
+    void copyKeepsTargetAttributes();
+    void backupOfLinkHoldsOldContent_data();
+    void backupOfLinkHoldsOldContent();
 };
 
 void TestFiles::existence()
@@ -116,6 +180,222 @@ void TestFiles::atomicWriteKeepsModeAndFollowsLinks()
     QVERIFY(!writeFileAtomically(target, "refused"));
     QCOMPARE(readAll(target), QByteArray("new"));
     QVERIFY(!writeFileAtomically(dir.filePath("missing/x.ini"), "x"));
+}
+
+void TestFiles::sharedFileKeepsOwnerGroupAndMode_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("asMember");
+    for (const char* writer : {"atomic write", "settings file", "hive", "alias configuration"}) {
+        QTest::addRow("%s by root", writer) << QString::fromLatin1(writer) << false;
+        QTest::addRow("%s by a member of the group", writer) << QString::fromLatin1(writer) << true;
+    }
+}
+
+// A file shared by a group: every member's write leaves it to the group, with its mode.
+void TestFiles::sharedFileKeepsOwnerGroupAndMode()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, asMember);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give files to other accounts");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    const QString folder = dir.filePath("shared");
+    QVERIFY(QDir().mkpath(folder));
+    setOwner(folder, kOwner, kSharedGroup, 0770);
+    const QString file = folder + "/shared.file";
+    const QMap<QString, QByteArray> contents = {
+        {"atomic write", "old"},
+        {"settings file", "[DATABASE]\r\nSERVER_NAME=old\r\n"},
+        {"hive", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarvik]\r\n"
+                 "\"Name\"=\"old\"\r\n"},
+        {"alias configuration", "[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=old\r\n"},
+    };
+    writeAll(file, contents.value(writer));
+    setOwner(file, kOwner, kSharedGroup, 0660);
+    qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
+    qputenv("TARVIK_ALIAS_CONFIG", QFile::encodeName(file));
+
+    const auto write = [&] {
+        if (writer == "atomic write")
+            return writeFileAtomically(file, "new");
+        if (writer == "settings file") {
+            tarvik::IniFile(file).writeString("DATABASE", "SERVER_NAME", "new");
+        } else if (writer == "hive") {
+            tarvik::Registry registry(tarvik::Registry::Access::Full);
+            registry.setRootKey(tarvik::RootKey::LocalMachine);
+            if (!registry.openKey("Software\\Tarvik", false))
+                return false;
+            registry.writeString("Name", "new");
+        } else {
+            auto& session = tarvik::db::Session::instance();
+            session.reset();
+            tarvik::db::ParamList params;
+            params.setValue("SERVER NAME", "new");
+            session.modifyAlias("TarvSys", params);
+            session.saveConfigFile();
+            session.reset();
+        }
+        return true;
+    };
+    if (asMember)
+        QVERIFY(runAs(kWriter, kWriterGroup, {kSharedGroup}, write));
+    else
+        QVERIFY(write());
+
+    QVERIFY(readAll(file).contains("new"));
+    QVERIFY(!readAll(file).contains("old"));
+    const struct stat st = statOf(file);
+    QCOMPARE(st.st_gid, kSharedGroup);
+    QCOMPARE(st.st_mode & 07777, 0660u);
+    // The owner can be kept only by root; a member's write leaves the file to that member.
+    QCOMPARE(st.st_uid, asMember ? kWriter : kOwner);
+    QCOMPARE(entries(folder), QStringList{"shared.file"});
+}
+
+void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary files") << true;
+    QTest::newRow("file system without unnamed temporary files") << false;
+}
+
+// What a killed write leaves is removed by the next write to the same file; a temporary file
+// whose writer still holds it, and everything not of the pattern, stays.
+void TestFiles::leftoversOfInterruptedWritesAreRemoved()
+{
+    QFETCH(bool, unnamed);
+    setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    QTemporaryDir dir;
+    const QString target = dir.filePath("settings.ini");
+    writeAll(target, "old");
+    for (const char* name : {".settings.ini.Ab12Cd", ".settings.ini.x9Y8z7", ".settings.ini.Locked",
+                             ".settings.ini.keep", ".settings.ini.Ab12Cd0", ".other.ini.Ab12Cd", "settings.ini.Ab12Cd"})
+        writeAll(dir.filePath(name), "left over");
+    QVERIFY(QDir().mkpath(dir.filePath(".settings.ini.Dir001")));
+    QVERIFY(QFile::link(target, dir.filePath(".settings.ini.Link01")));
+    QFile held(dir.filePath(".settings.ini.Locked"));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
+
+    QVERIFY(writeFileAtomically(target, "new"));
+    const QStringList kept = {".other.ini.Ab12Cd",    ".settings.ini.Ab12Cd0", ".settings.ini.Dir001",
+                              ".settings.ini.Link01", ".settings.ini.keep",    "settings.ini",
+                              "settings.ini.Ab12Cd"};
+    QStringList withLocked = kept + QStringList{".settings.ini.Locked"};
+    withLocked.sort();
+    QCOMPARE(entries(dir.path()), withLocked);
+    QCOMPARE(readAll(target), QByteArray("new"));
+
+    held.close();
+    QVERIFY(writeFileAtomically(target, "newer"));
+    QCOMPARE(entries(dir.path()), kept);
+    QCOMPARE(readAll(target), QByteArray("newer"));
+}
+
+void TestFiles::copyKeepsTargetAttributes_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<uint>("sourceMode");
+    QTest::addColumn<uint>("expectedMode");
+
+    QTest::newRow("0666 source over a 0640 file") << true << false << 0666u << 0640u;
+    QTest::newRow("0600 source over a 0640 file") << true << false << 0600u << 0640u;
+    QTest::newRow("0666 source through a link") << true << true << 0666u << 0640u;
+    QTest::newRow("new file from a 0666 source") << false << false << 0666u << 0644u;
+    QTest::newRow("new file from a 0775 source") << false << false << 0775u << 0755u;
+    QTest::newRow("new file from a 0600 source") << false << false << 0600u << 0600u;
+}
+
+// The copy replaces the content, never who may use the file; a new file is not writable by others.
+void TestFiles::copyKeepsTargetAttributes()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(bool, linked);
+    QFETCH(uint, sourceMode);
+    QFETCH(uint, expectedMode);
+    if (targetExists && ::geteuid() != 0)
+        QSKIP("needs root to give files to other accounts");
+    const mode_t previousMask = ::umask(0);
+    const auto restore = qScopeGuard([previousMask] { ::umask(previousMask); });
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("server")));
+    QVERIFY(QDir().mkpath(dir.filePath("package")));
+    const QString source = dir.filePath("source");
+    writeAll(source, "new");
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), sourceMode), 0);
+    const QString target = dir.filePath("server/security.db");
+    const QString stored = linked ? dir.filePath("package/security.db") : target;
+    if (targetExists) {
+        writeAll(stored, "old");
+        setOwner(stored, kOwner, kSharedGroup, 0640);
+    }
+    if (linked)
+        QVERIFY(QFile::link(stored, target));
+
+    QVERIFY(copyFile(source, target));
+    QCOMPARE(readAll(stored), QByteArray("new"));
+    QCOMPARE(QFileInfo(target).isSymLink(), linked);
+    const struct stat st = statOf(stored);
+    QCOMPARE(st.st_mode & 07777, expectedMode);
+    QCOMPARE(st.st_uid, targetExists ? kOwner : ::geteuid());
+    QCOMPARE(st.st_gid, targetExists ? kSharedGroup : ::getegid());
+    QCOMPARE(entries(dir.filePath("server")), QStringList{"security.db"});
+    QCOMPARE(entries(dir.filePath("package")), linked ? QStringList{"security.db"} : QStringList());
+}
+
+void TestFiles::backupOfLinkHoldsOldContent_data()
+{
+    QTest::addColumn<QString>("storedIn");
+    QTest::newRow("linked file in a folder beside") << QString();
+    // Another file system: no hard link, the backup is a copy.
+    QTest::newRow("linked file on another file system") << QStringLiteral("/dev/shm");
+}
+
+// With the server's file a symbolic link, the backup keeps the old content and the copy lands in
+// the linked file, the link staying in place.
+void TestFiles::backupOfLinkHoldsOldContent()
+{
+    QFETCH(QString, storedIn);
+    QTemporaryDir dir;
+    const std::unique_ptr<QTemporaryDir> other(storedIn.isEmpty() ? nullptr
+                                                                  : new QTemporaryDir(storedIn + "/tst_files-XXXXXX"));
+    if (other && (!other->isValid() || statOf(other->path()).st_dev == statOf(dir.path()).st_dev))
+        QSKIP("no second file system to link into");
+    const QString package = other ? other->path() : dir.filePath("package");
+    QVERIFY(QDir().mkpath(package));
+    QVERIFY(QDir().mkpath(dir.filePath("server")));
+    const QString stored = package + "/isc4.gdb";
+    const QString server = dir.filePath("server/isc4.gdb");
+    const QString backup = dir.filePath("server/isc4.1");
+    writeAll(stored, "old");
+    utimbuf times{1600000000, 1600000000};
+    utime(QFile::encodeName(stored).constData(), &times);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        setOwner(stored, kOwner, kSharedGroup, 0640);
+    QVERIFY(QFile::link(stored, server));
+
+    QVERIFY(backUpFile(server, backup));
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QCOMPARE(readAll(backup), QByteArray("old"));
+    writeAll(dir.filePath("new"), "new");
+    QVERIFY(copyFile(dir.filePath("new"), server));
+    QVERIFY(QFileInfo(server).isSymLink());
+    QCOMPARE(readAll(stored), QByteArray("new"));
+    QCOMPARE(readAll(backup), QByteArray("old"));
+    const struct stat st = statOf(backup);
+    QCOMPARE(st.st_mtim.tv_sec, time_t(1600000000));
+    if (root) {
+        QCOMPARE(st.st_uid, kOwner);
+        QCOMPARE(st.st_gid, kSharedGroup);
+        QCOMPARE(st.st_mode & 07777, 0640u);
+    }
+    QCOMPARE(entries(dir.filePath("server")), (QStringList{"isc4.1", "isc4.gdb"}));
+    QCOMPARE(entries(package), QStringList{"isc4.gdb"});
 }
 
 QTEST_MAIN(TestFiles)

@@ -1,14 +1,18 @@
 // A process running Apply in a loop is killed at random moments: afterwards Register.ini and the
-// engine's configuration always read back cleanly, each value either the old or the new one.
+// engine's configuration always read back cleanly, each value either the old or the new one, and
+// the next write leaves none of the killed writes' temporary files behind.
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
 #include "platform/core/DbEngine.h"
+#include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Widgets.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -29,13 +33,36 @@ void applyVariant(TfrmConfigTools& window, int variant)
     window.bbtnApply->click();
 }
 
-int runApplyLoop(const QString& programFolder)
+int runApplyLoop(const QString& programFolder, bool unnamedTemporaryFiles)
 {
+    tarvik::files::setUnnamedTemporaryFiles(unnamedTemporaryFiles);
     testsupport::BoxRecorder recorder;
     tarvik::timing::setSleeper([](int) {});
     TfrmConfigTools window(programFolder);
     for (int i = 0;; ++i)
         applyVariant(window, i % 2);
+}
+
+void applyOnce(const testsupport::ProgramFolderFixture& folder)
+{
+    testsupport::BoxRecorder recorder;
+    tarvik::timing::setSleeper([](int) {});
+    auto window = folder.openWindow();
+    applyVariant(*window, 0);
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+    tarvik::timing::setSleeper({});
+}
+
+// The hidden temporary files in the folders, counted by the file they were to replace.
+QMap<QString, int> temporaryFiles(const QStringList& folders)
+{
+    QMap<QString, int> found;
+    for (const QString& folder : folders) {
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+            if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String(".."))
+                ++found[folder + QLatin1Char('/') + name.chopped(7).mid(1)];
+    }
+    return found;
 }
 
 } // namespace
@@ -44,22 +71,28 @@ class TestCrashSafety : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void killedApplyLeavesOldOrNewValues_data();
     void killedApplyLeavesOldOrNewValues();
 };
 
+void TestCrashSafety::killedApplyLeavesOldOrNewValues_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary files") << true;
+    QTest::newRow("file system without unnamed temporary files") << false;
+}
+
 void TestCrashSafety::killedApplyLeavesOldOrNewValues()
 {
+    QFETCH(bool, unnamed);
+    tarvik::files::setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { tarvik::files::setUnnamedTemporaryFiles(true); });
     testsupport::ProgramFolderFixture folder;
     folder.createInstallation();
-    {
-        testsupport::BoxRecorder recorder;
-        tarvik::timing::setSleeper([](int) {});
-        auto window = folder.openWindow();
-        applyVariant(*window, 0);
-        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
-        tarvik::timing::setSleeper({});
-    }
+    applyOnce(folder);
     const QString pf = folder.path();
+    QStringList folders = {pf, QFileInfo(folder.aliasConfigFileName()).path()};
+    folders.removeDuplicates();
     const QMap<QPair<QString, QString>, QStringList> allowed = {
         {{"DATABASE", "SERVER_NAME"}, {"alpha", "beta"}},
         {{"DATABASE", "DEFAULT"}, {"C", "T"}},
@@ -80,7 +113,9 @@ void TestCrashSafety::killedApplyLeavesOldOrNewValues()
     for (int run = 0; run < kills; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--apply-loop"), pf});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--apply-loop"), pf, unnamed ? QStringLiteral("unnamed") : QStringLiteral("named")});
         QVERIFY(child.waitForStarted());
         QTest::qWait(150 + QRandomGenerator::global()->bounded(350));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
@@ -100,14 +135,21 @@ void TestCrashSafety::killedApplyLeavesOldOrNewValues()
         QVERIFY2(aliasLocations.contains(params.value(QStringLiteral("SERVER NAME"))),
                  qPrintable(params.value(QStringLiteral("SERVER NAME"))));
         QCOMPARE(params.value(QStringLiteral("USER NAME")), QStringLiteral("QELDBA"));
+
+        // Each write removes what killed writes to its file left: at most the last one's stays.
+        const QMap<QString, int> leftovers = temporaryFiles(folders);
+        for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
+            QVERIFY2(it.value() <= 1, qPrintable(it.key()));
     }
+    applyOnce(folder);
+    QCOMPARE(temporaryFiles(folders), (QMap<QString, int>()));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--apply-loop") == 0) {
+    if (argc == 4 && qstrcmp(argv[1], "--apply-loop") == 0) {
         QApplication application(argc, argv);
-        return runApplyLoop(QString::fromLocal8Bit(argv[2]));
+        return runApplyLoop(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "unnamed") == 0);
     }
     QApplication application(argc, argv);
     TestCrashSafety test;

@@ -1,5 +1,6 @@
 #include "ConfigureTools/SecurityDatabases.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Application.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -9,6 +10,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::readAll;
 using testsupport::writeAll;
@@ -35,6 +41,24 @@ QByteArray hex2(const QString& text)
     }
     return "hex(2):" + items.join(',');
 }
+
+struct stat statOf(const QString& name)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(name).constData(), &st);
+    return st;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The server's account, which exists nowhere but in these tests' files.
+constexpr uid_t kServerUser = 1234;
+constexpr gid_t kServerGroup = 2345;
 
 } // namespace
 
@@ -175,6 +199,9 @@ private Q_SLOTS:
             << root << false << none << ib << false
             << QStringList{"fb15", "fb20", "fb15/Security.fdb", "fb20/Security2.fdb"} << QString() << none << QString()
             << false << none;
+        QTest::newRow("a folder named Security.fdb: Firebird 1.5 fails silently, 2.0 still installed")
+            << root << false << none << all << false << QStringList{"fb15", "fb20", "fb15/Security.fdb/"} << QString()
+            << none << QString() << false << QStringList{"fb20/Security2.fdb"};
         QTest::newRow("Firebird folders missing: nothing created")
             << root << false << none << all << false << none << QString() << none << QString() << false << none;
         QTest::newRow("everything at once")
@@ -215,7 +242,9 @@ private Q_SLOTS:
         for (const QString& name : sourceFiles)
             writeFile(m_cwd + "/" + name, "new " + name.toUtf8(), sameStamp ? serverTime : sourceTime);
         for (const QString& name : firebird) {
-            if (name.contains('/'))
+            if (name.endsWith('/'))
+                QVERIFY(QDir().mkpath(path(name)));
+            else if (name.contains('/'))
                 writeFile(path(name), "old " + QFileInfo(name).fileName().toUtf8(), serverTime);
             else
                 QVERIFY(QDir().mkpath(path(name)));
@@ -250,14 +279,133 @@ private Q_SLOTS:
                 QCOMPARE(readAll(path(name)), "new " + fileName);
             else if (firebird.contains(name))
                 QCOMPARE(readAll(path(name)), "old " + fileName);
+            else if (firebird.contains(name + "/"))
+                QVERIFY(QFileInfo(path(name)).isDir());
             else
                 QVERIFY2(!QFileInfo::exists(path(name)), qPrintable(name));
+            const QString folder = QFileInfo(path(name)).path();
+            QCOMPARE(entries(folder), QFileInfo::exists(path(name)) ? QStringList{fileName} : QStringList());
         }
 
         // The sources are copied, never moved; the registry is only read.
         for (const QString& name : sourceFiles)
             QCOMPARE(readAll(m_cwd + "/" + name), "new " + name.toUtf8());
         QCOMPARE(readAll(m_hive), hive);
+    }
+
+    // The copy cannot be written in full (here the process may write no file that large): the
+    // server's file stays, the backup made for it is removed, and the reason is shown.
+    void failedInterbaseCopy()
+    {
+        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        writeFile(m_ib + "/isc4.gdb", "old isc4.gdb", serverTime);
+        writeFile(m_cwd + "/isc4.gdb", QByteArray(65536, 'n'), sourceTime);
+        QVERIFY(QDir().mkpath(path("fb15")));
+        writeFile(m_cwd + "/Security.fdb", "new Security.fdb", sourceTime);
+        tarvik::application::setTitle("Tarvik POS Registration");
+
+        testsupport::BoxRecorder recorder;
+        {
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const rlimit previous = limit;
+            limit.rlim_cur = 4096;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            tarvik::application::guarded([this] { InstallSecurityDatabases(m_folders); });
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+
+        QCOMPARE(recorder.texts(),
+                 QStringList{"Unable to copy " + m_cwd + "/isc4.gdb to " + m_ib + "/isc4.gdb: File too large."});
+        QCOMPARE(recorder.boxes().first().kind, tarvik::dialogs::BoxKind::Error);
+        QCOMPARE(recorder.boxes().first().caption, QString("Tarvik POS Registration"));
+        QCOMPARE(entries(m_ib), QStringList{"isc4.gdb"});
+        QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray("old isc4.gdb"));
+        QCOMPARE(QFileInfo(m_ib + "/isc4.gdb").lastModified(), serverTime);
+        QCOMPARE(entries(path("fb15")), QStringList()); // the command ended there
+
+        // Once the copy can be made, the next run takes the same backup number.
+        recorder.clear();
+        QCOMPARE(run(), QString());
+        QCOMPARE(recorder.texts(), QStringList{"Interbase User ID Updated !"});
+        QCOMPARE(entries(m_ib), (QStringList{"isc4.1", "isc4.gdb"}));
+        QCOMPARE(readAll(m_ib + "/isc4.1"), QByteArray("old isc4.gdb"));
+        QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray(65536, 'n'));
+    }
+
+    void serverFileAttributes_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<uint>("sourceMode");
+        QTest::addColumn<uint>("expectedMode");
+
+        for (const char* server : {"ib/isc4.gdb", "fb15/Security.fdb", "fb20/Security2.fdb"}) {
+            for (const uint sourceMode : {0666u, 0600u}) {
+                QTest::addRow("%s from a %o source: the server's 0640 file keeps its attributes", server, sourceMode)
+                    << server << true << false << sourceMode << 0640u;
+                QTest::addRow("%s from a %o source through a link", server, sourceMode)
+                    << server << true << true << sourceMode << 0640u;
+            }
+        }
+        QTest::newRow("new Security.fdb from a 0666 source: not writable by others")
+            << "fb15/Security.fdb" << false << false << 0666u << 0644u;
+        QTest::newRow("new Security2.fdb from a 0600 source")
+            << "fb20/Security2.fdb" << false << false << 0600u << 0600u;
+    }
+
+    // A server reads its security database as its own account: the installed file keeps the
+    // owner, group and mode of the file it replaces, wherever a link of that name points.
+    void serverFileAttributes()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, existing);
+        QFETCH(bool, linked);
+        QFETCH(uint, sourceMode);
+        QFETCH(uint, expectedMode);
+        if (existing && ::geteuid() != 0)
+            QSKIP("needs root to give files to the server's account");
+        const mode_t previousMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        QVERIFY(QDir().mkpath(path("fb15")));
+        QVERIFY(QDir().mkpath(path("fb20")));
+        QVERIFY(QDir().mkpath(path("package")));
+        const QString fileName = QFileInfo(server).fileName();
+        const QString stored = linked ? path("package/" + fileName) : path(server);
+        if (existing) {
+            writeFile(stored, "old", serverTime);
+            QCOMPARE(::chown(QFile::encodeName(stored).constData(), kServerUser, kServerGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(stored).constData(), 0640), 0);
+        }
+        if (linked)
+            QVERIFY(QFile::link(stored, path(server)));
+        writeFile(m_cwd + "/" + fileName, "new", sourceTime);
+        QCOMPARE(::chmod(QFile::encodeName(m_cwd + "/" + fileName).constData(), sourceMode), 0);
+
+        testsupport::BoxRecorder recorder;
+        QCOMPARE(run(), QString());
+        const bool interbase = fileName == "isc4.gdb";
+        QCOMPARE(recorder.texts(), interbase ? QStringList{"Interbase User ID Updated !"} : QStringList());
+        QCOMPARE(readAll(stored), QByteArray("new"));
+        QCOMPARE(QFileInfo(path(server)).isSymLink(), linked);
+        const struct stat st = statOf(stored);
+        QCOMPARE(st.st_mode & 07777, expectedMode);
+        QCOMPARE(st.st_uid, existing ? kServerUser : ::geteuid());
+        QCOMPARE(st.st_gid, existing ? kServerGroup : ::getegid());
+        const QString serverFolder = QFileInfo(path(server)).path();
+        QCOMPARE(entries(serverFolder), (interbase ? QStringList{"isc4.1", fileName} : QStringList{fileName}));
+        QCOMPARE(entries(path("package")), linked ? QStringList{fileName} : QStringList());
+        if (interbase) {
+            // The backup holds the old database itself, not a second name for the link.
+            QVERIFY(!QFileInfo(m_ib + "/isc4.1").isSymLink());
+            QCOMPARE(readAll(m_ib + "/isc4.1"), QByteArray("old"));
+            QCOMPARE(statOf(m_ib + "/isc4.1").st_uid, kServerUser);
+            QCOMPARE(statOf(m_ib + "/isc4.1").st_mode & 07777, 0640u);
+        }
     }
 
     void twoRunsInARow()
