@@ -219,8 +219,8 @@ QStyle* buttonPagesStyle()
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
 {
-    // Tab stops at the tabs, in the place the tab order gives them; the control itself is no stop and
-    // hands no focus on, else Tab would reach the tabs again where the control stands in the chain.
+    // Tab stops at the tabs where the tab order puts them. A control that hands its focus on to its
+    // tabs would be a second stop wherever it stands in the chain, so it takes no focus itself.
     setFocusProxy(nullptr);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -51,6 +51,22 @@ QStringList cycleFrom(QWidget* start, Qt::Key key, qsizetype limit)
     return stops;
 }
 
+// Records a spontaneous show of a widget, which restoring a minimised window sends.
+class SpontaneousShowSpy : public QObject
+{
+public:
+    explicit SpontaneousShowSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && event->spontaneous())
+            seen = true;
+        return false;
+    }
+};
+
 } // namespace
 
 void TestKeyboard::tabCycle_data()
@@ -141,27 +157,14 @@ void TestKeyboard::restoringKeepsTheFocus()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     window->DirZeroPath->setFocus(Qt::TabFocusReason);
 
-    // Restoring shows the page again, as the platform does it: a spontaneous show.
-    bool pageShownAgain = false;
-    QObject watcher;
-    struct ShowWatcher : QObject
-    {
-        bool* seen;
-        explicit ShowWatcher(bool* flag) : seen(flag) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show && event->spontaneous())
-                *seen = true;
-            return false;
-        }
-    } showWatcher(&pageShownAgain);
-    window->TabSheet1->installEventFilter(&showWatcher);
+    // Restoring shows the page again, as the platform does it: by a spontaneous show.
+    SpontaneousShowSpy pageShown(window->TabSheet1);
     window->showMinimized();
     QVERIFY(window->isMinimized());
     window->showNormal();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QVERIFY(pageShownAgain);
+    QVERIFY(pageShown.seen);
     QCOMPARE(QApplication::focusWidget(), window->DirZeroPath);
 }
 
