@@ -42,7 +42,7 @@ QStringList cycleFrom(QWidget* start, Qt::Key key, qsizetype limit)
 {
     start->setFocus(Qt::TabFocusReason);
     QStringList stops{stopName(QApplication::focusWidget())};
-    while (stops.size() <= limit) {
+    while (stops.size() <= limit && QApplication::focusWidget()) {
         QTest::keyClick(QApplication::focusWidget(), key);
         if (QApplication::focusWidget() == start)
             break;
