@@ -74,7 +74,9 @@ void TfrmConfigTools::connectHandlers()
 
 bool TfrmConfigTools::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TabSheet1 && event->type() == QEvent::Show)
+    // The page is turned to by the window's first showing and by its tab; the show that restoring
+    // a minimised window sends (a spontaneous one) turns no page and keeps the user's place.
+    if (watched == TabSheet1 && event->type() == QEvent::Show && !event->spontaneous())
         tarvik::application::guarded([this] { TabSheet1Show(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -37,21 +38,12 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top)
     return result;
 }
 
-// A field row: its caption at the left, a colon label a little to its right.
-void rowCaption(QWidget* parent, const QString& caption, int captionLeft, int colonLeft, int top)
+// A field row: its caption at the left, a colon label a little to its right. The caption is the
+// field's buddy, which gives the field its name for assistive technology.
+void rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
 {
-    label(parent, caption, captionLeft, top);
-    label(parent, QStringLiteral(":"), colonLeft, top);
-}
-
-void tabOrder(std::initializer_list<QWidget*> widgets)
-{
-    QWidget* previous = nullptr;
-    for (QWidget* widget : widgets) {
-        if (previous)
-            QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
+    label(field->parentWidget(), caption, captionLeft, top)->setBuddy(field);
+    label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
 }
 
 QWidget* page(PageControl* control, const QString& name, const QString& caption)
@@ -103,8 +95,6 @@ SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Stock File"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB System File"),
                                   QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
-    for (int row = 0; row < captions.size(); ++row)
-        rowCaption(sheet, captions[row], 16, 128, row * 24 + 6);
     const QString where = (remote ? QStringLiteral("Remote") : QStringLiteral("Local")) +
                           (mainSet ? QStringLiteral("C") : QStringLiteral("T"));
     const QString set = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
@@ -119,7 +109,20 @@ SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
     auto* sys = fileField(QStringLiteral("Sys"), 96);
     auto* purgeSwitch = place(new QCheckBox(sheet), QStringLiteral("cbPurge") + where, 0, 124, 17, 17);
     auto* purgePath = place(new FolderEdit(sheet), QStringLiteral("DirPurge") + where, 136, 120, 398, 21);
-    tabOrder({path, purgeSwitch, purgePath});
+    const std::initializer_list<QWidget*> rowFields = {path, app, his, stk, sys, purgePath};
+    for (int row = 0; QWidget * field : rowFields) {
+        rowCaption(field, captions[row], 16, 128, row * 24 + 6);
+        ++row;
+    }
+    // The purge switch has no caption of its own: it stands before its row's caption.
+    purgeSwitch->setAccessibleName(captions.back());
+    tarvik::setTabIndex(path, 0);
+    tarvik::setTabIndex(purgeSwitch, 1);
+    tarvik::setTabIndex(purgePath, 2);
+    tarvik::setTabIndex(app, 3);
+    tarvik::setTabIndex(his, 4);
+    tarvik::setTabIndex(stk, 5);
+    tarvik::setTabIndex(sys, 6);
     return {path, app, his, stk, sys, purgeSwitch, purgePath};
 }
 
@@ -154,7 +157,6 @@ void TfrmConfigTools::buildForm()
     auto* body = place(new QWidget(this), QStringLiteral("Panel1"), 25, 0, 592, 477);
     PageControl1 = place(new PageControl(body), QStringLiteral("PageControl1"), 0, 0, 592, 431);
     Panel2 = place(new QWidget(body), QStringLiteral("Panel2"), 0, 431, 592, 46);
-    tabOrder({PageControl1, Panel2});
 
     // Bottom panel.
     Label24 = label(Panel2, tr("Update Progressing"), 16, 4);
@@ -175,7 +177,6 @@ void TfrmConfigTools::buildForm()
     bbtnApply = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnApply"), 502, 12, 75, 25);
     bbtnApply->setText(tr("Apply"));
     bbtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    tabOrder({BitBtn2, bbtnCancel, bbtnApply, ProgressBar1, BitBtn5});
 
     TabSheet1 = page(PageControl1, QStringLiteral("TabSheet1"), tr("Database Server"));
     TabSheet3 = page(PageControl1, QStringLiteral("TabSheet3"), tr("Directories/Conditional"));
@@ -190,22 +191,20 @@ void TfrmConfigTools::buildForm()
         QStringLiteral("rgDatabase"), 296, 8, 281, 49);
     gbDatabase = place(new QGroupBox(tr("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
     bbtnDatabase = hiddenButton(TabSheet1, QStringLiteral("bbtnDatabase"));
-    tabOrder({rgServer, rgDatabase, gbDatabase});
 
     CheckBox17 = checkBox(gbDatabase, QStringLiteral("CheckBox17"),
                           tr("Re-Register GDB To Original Database When Software Start"), 248, -1, 305);
     PageControl3 = place(new PageControl(gbDatabase), QStringLiteral("PageControl3"), 2, 15, 565, 250);
     PageControl3->setTabStyle(PageControl::TabStyle::Buttons);
     bevel(gbDatabase, 2, 267, 564, 2, QFrame::HLine);
-    rowCaption(gbDatabase, tr("GDB Zero Path"), 26, 136, 280);
     DirZeroPath = place(new FolderEdit(gbDatabase), QStringLiteral("DirZeroPath"), 146, 276, 398, 21);
+    rowCaption(DirZeroPath, tr("GDB Zero Path"), 26, 136, 280);
     DirZeroPath->setStartFolder(QStringLiteral("DbTrain/"));
-    rowCaption(gbDatabase, tr("GDB Temporary File"), 26, 136, 304);
     edtTarvTmp = place(new FileEdit(gbDatabase), QStringLiteral("edtTarvTmp"), 146, 300, 398, 21);
+    rowCaption(edtTarvTmp, tr("GDB Temporary File"), 26, 136, 304);
     edtTarvTmp->setStartFolder(QStringLiteral("DB"));
     edtTarvTmp->setFilter(tr("Interbase Files (*.gdb)|*.gdb|Any Files (*.*)|*.*"));
     edtTarvTmp->setDefaultExt(QStringLiteral("*.gdb"));
-    tabOrder({CheckBox17, PageControl3, DirZeroPath, edtTarvTmp});
 
     TabSheet8 = page(PageControl3, QStringLiteral("TabSheet8"), tr("Local Server"));
     TabSheet9 = page(PageControl3, QStringLiteral("TabSheet9"), tr("Remote Server"));
@@ -218,15 +217,14 @@ void TfrmConfigTools::buildForm()
     PageControl2->setActivePage(TabSheet6);
 
     bevel(TabSheet9, 2, 0, 553, 41, QFrame::Box);
-    rowCaption(TabSheet9, tr("Server IP Address"), 8, 124, 14);
     edtServerName = place(new QLineEdit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
+    rowCaption(edtServerName, tr("Server IP Address"), 8, 124, 14);
     rBtnOS0 = place(new QRadioButton(tr("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288, 14, 129, 17);
     rBtnOS1 = place(new QRadioButton(tr("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14, 113, 17);
     PageControl4 = setPageControl(TabSheet9, QStringLiteral("PageControl4"));
     TabSheet11 = page(PageControl4, QStringLiteral("TabSheet11"), tr("Tarvik GDB"));
     TabSheet12 = page(PageControl4, QStringLiteral("TabSheet12"), tr("Training GDB"));
     PageControl4->setActivePage(TabSheet11);
-    tabOrder({edtServerName, PageControl4, rBtnOS0, rBtnOS1});
 
     std::tie(DirLocalC, edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys, cbPurgeLocalC, DirPurgeLocalC) =
         buildSetPage(TabSheet5, false, true);
@@ -247,8 +245,8 @@ void TfrmConfigTools::buildForm()
     // Page "Directories/Conditional".
     GroupBox3 = place(new QGroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
     auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
-        rowCaption(GroupBox3, caption, 16, 104, top + 4);
         auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
+        rowCaption(field, caption, 16, 104, top + 4);
         field->setStartFolder(QStringLiteral("Reports/"));
         return field;
     };
@@ -272,42 +270,38 @@ void TfrmConfigTools::buildForm()
     }
     for (QCheckBox* box : {cbSales, cbCustom, cbCustomer})
         box->setEnabled(false);
-    tabOrder({dedtInventory, dedtTransaction, dedtXZ, dedtListing, dedtMisc, dedtSales, dedtCustom, dedtCustomer});
 
     GroupBox4 = place(new QGroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);
-    rowCaption(GroupBox4, tr("Stock Picture"), 16, 104, 20);
     DirectoryEdit8 = place(new FolderEdit(GroupBox4), QStringLiteral("DirectoryEdit8"), 112, 16, 321, 21);
+    rowCaption(DirectoryEdit8, tr("Stock Picture"), 16, 104, 20);
     DirectoryEdit8->setStartFolder(QStringLiteral("Reports/"));
     RadioGroup1 = place(new tarvik::RadioGroup(QString(), {tr("GDB"), tr("Path")}, 2, GroupBox4),
                         QStringLiteral("RadioGroup1"), 440, 9, 105, 31);
     RadioGroup1->setItemIndex(1);
-    tabOrder({DirectoryEdit8, RadioGroup1});
 
     GroupBox2 = place(new QGroupBox(tr("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
-    rowCaption(GroupBox2, tr("Log Book"), 16, 104, 20);
     DirectoryEdit1 = place(new FolderEdit(GroupBox2), QStringLiteral("DirectoryEdit1"), 112, 16, 321, 21);
+    rowCaption(DirectoryEdit1, tr("Log Book"), 16, 104, 20);
     DirectoryEdit1->setStartFolder(QStringLiteral("Reports/"));
-    rowCaption(GroupBox2, tr("Extension"), 440, 490, 20);
     CurrencyEdit1 = place(new tarvik::NumericEdit(GroupBox2), QStringLiteral("CurrencyEdit1"), 496, 16, 49, 21);
+    rowCaption(CurrencyEdit1, tr("Extension"), 440, 490, 20);
     CurrencyEdit1->setDisplayFormat(QStringLiteral("000"));
     CheckBox1 = checkBox(GroupBox2, QStringLiteral("CheckBox1"), tr("Tarvik POS Office"), 112, 40, 113);
     CheckBox2 = checkBox(GroupBox2, QStringLiteral("CheckBox2"), tr("Tarvik POS Stock Inventory"), 112, 56, 161);
     CheckBox3 = checkBox(GroupBox2, QStringLiteral("CheckBox3"), tr("Tarvik POS Office Reporter"), 112, 72, 153);
-    tabOrder({DirectoryEdit1, CurrencyEdit1, CheckBox1, CheckBox2, CheckBox3});
     BitBtn1 = hiddenButton(TabSheet3, QStringLiteral("BitBtn1"));
     BitBtn3 = hiddenButton(TabSheet3, QStringLiteral("BitBtn3"));
-    tabOrder({GroupBox3, GroupBox4, GroupBox2});
 
     // Page "Module Controls".
     GroupBox8 = place(new QGroupBox(tr("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8, 569, 49);
-    rowCaption(GroupBox8, tr("Please Select"), 16, 104, 20);
     ComboBox1 = place(new QComboBox(GroupBox8), QStringLiteral("ComboBox1"), 112, 16, 433, 21);
+    rowCaption(ComboBox1, tr("Please Select"), 16, 104, 20);
     ComboBox1->addItem(tr("English (Default)"));
     ComboBox1->setCurrentIndex(-1);
     GroupBox7 =
         place(new QGroupBox(tr("Load Master Setup.ini File"), TabSheet7), QStringLiteral("GroupBox7"), 8, 60, 569, 49);
-    rowCaption(GroupBox7, tr("Setup Ini Path"), 16, 104, 20);
     edtSetupini = place(new FileEdit(GroupBox7), QStringLiteral("edtSetupini"), 112, 16, 433, 21);
+    rowCaption(edtSetupini, tr("Setup Ini Path"), 16, 104, 20);
     edtSetupini->setFilter(tr("Setup Ini Files (*.ini)|Setup.ini"));
     edtSetupini->setDefaultExt(QStringLiteral("*.ini"));
     edtSetupini->setButtonWidth(20);
@@ -319,7 +313,6 @@ void TfrmConfigTools::buildForm()
     CheckBox13 = checkBox(GroupBox5, QStringLiteral("CheckBox13"), tr("Patch Master"), 160, 32, 81);
     CheckBox14 = checkBox(GroupBox5, QStringLiteral("CheckBox14"), tr("Polling Module"), 304, 16, 89);
     CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), tr("House Keeper"), 304, 32, 89);
-    tabOrder({CheckBox10, CheckBox11, CheckBox12, CheckBox13, CheckBox14, CheckBox15});
     BitBtn4 = hiddenButton(TabSheet7, QStringLiteral("BitBtn4"));
     GroupBox9 =
         place(new QGroupBox(tr("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"), 8, 172, 569, 57);
@@ -327,5 +320,24 @@ void TfrmConfigTools::buildForm()
     bbtnInstallSecurity->setText(tr("Install Security Databases"));
     bbtnInstallSecurity->setToolTip(
         tr("Copies isc4.gdb, Security.fdb and Security2.fdb from the current folder to the database servers"));
-    tabOrder({GroupBox8, GroupBox7, GroupBox5, GroupBox9});
+
+    // Each control's place in its parent's tab order (the set pages number theirs above).
+    const std::pair<QWidget*, int> tabIndices[] = {
+        {PageControl1, 0},   {Panel2, 1}, // the area right of the strip
+        {BitBtn2, 0},        {bbtnCancel, 1},      {bbtnApply, 2},    {ProgressBar1, 3}, {BitBtn5, 4},  // Panel2
+        {rgServer, 0},       {rgDatabase, 1},      {gbDatabase, 2},                                     // TabSheet1
+        {CheckBox17, 0},     {PageControl3, 1},    {DirZeroPath, 2},  {edtTarvTmp, 3},                  // gbDatabase
+        {edtServerName, 0},  {PageControl4, 1},    {rBtnOS0, 2},      {rBtnOS1, 3},                     // TabSheet9
+        {GroupBox3, 0},      {GroupBox4, 1},       {GroupBox2, 2},                                      // TabSheet3
+        {dedtInventory, 0},  {dedtTransaction, 1}, {dedtXZ, 2},       {dedtListing, 3},  {dedtMisc, 4}, // GroupBox3
+        {dedtSales, 5},      {dedtCustom, 6},      {dedtCustomer, 7}, // GroupBox3, hidden rows
+        {DirectoryEdit8, 0}, {RadioGroup1, 1},                        // GroupBox4
+        {DirectoryEdit1, 0}, {CurrencyEdit1, 1},   {CheckBox1, 2},    {CheckBox2, 3},    {CheckBox3, 4}, // GroupBox2
+        {GroupBox8, 0},      {GroupBox7, 1},       {GroupBox5, 2},    {GroupBox9, 3},                    // TabSheet7
+        {CheckBox10, 0},     {CheckBox11, 1},      {CheckBox12, 2},   {CheckBox13, 3},   {CheckBox14, 4},
+        {CheckBox15, 5}, // GroupBox5
+    };
+    for (const auto& [control, index] : tabIndices)
+        tarvik::setTabIndex(control, index);
+    tarvik::chainTabOrder(this);
 }

@@ -2,11 +2,15 @@
 
 #include "platform/gui/Application.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QTabBar>
 
 #include <algorithm>
@@ -184,9 +188,42 @@ const char* const kFlatButtonTabs = "QTabBar::tab { border: 1px solid transparen
                                     "QTabBar::tab:hover { border: 1px solid palette(mid); }"
                                     "QTabBar::tab:selected { border: 1px solid palette(dark);"
                                     " background: palette(midlight); }";
+constexpr int kButtonPageInset = 4;
+
+class ButtonPagesStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        if (element == SE_TabWidgetTabContents)
+            rect.adjust(kButtonPageInset, 0, -kButtonPageInset, -kButtonPageInset);
+        return rect;
+    }
+};
+
+// One style for every page control with button tabs, over its own instance of the application's
+// style (a proxy redirects the calls of its base), released with the application.
+QStyle* buttonPagesStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ButtonPagesStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
 } // namespace
 
-PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {}
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
+{
+    // Tab stops at the tabs where the tab order puts them. A control that hands its focus on to its
+    // tabs would be a second stop wherever it stands in the chain, so it takes no focus itself.
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void PageControl::setTabStyle(TabStyle style)
 {
@@ -195,14 +232,17 @@ void PageControl::setTabStyle(TabStyle style)
     case TabStyle::Tabs:
         tabBar()->setStyleSheet(QString());
         setDocumentMode(false);
+        setStyle(nullptr);
         break;
     case TabStyle::Buttons:
         tabBar()->setStyleSheet(QLatin1String(kButtonTabs));
         setDocumentMode(true);
+        setStyle(buttonPagesStyle());
         break;
     case TabStyle::FlatButtons:
         tabBar()->setStyleSheet(QLatin1String(kFlatButtonTabs));
         setDocumentMode(true);
+        setStyle(buttonPagesStyle());
         break;
     }
 }
@@ -229,6 +269,51 @@ void PageControl::setActivePage(QWidget* page)
 QWidget* PageControl::activePage() const
 {
     return currentWidget();
+}
+
+// --- Tab order ---
+
+namespace {
+const char* const kTabIndex = "tarvikTabIndex";
+
+void collectTabStops(QWidget* widget, QList<QWidget*>& stops)
+{
+    if (auto* pages = qobject_cast<QTabWidget*>(widget)) {
+        stops.append(pages->tabBar());
+        for (int i = 0; i < pages->count(); ++i)
+            collectTabStops(pages->widget(i), stops);
+        return;
+    }
+    if (widget->focusPolicy() & Qt::TabFocus) {
+        stops.append(widget);
+        return;
+    }
+    QList<QWidget*> children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
+        const QVariant first = a->property(kTabIndex);
+        const QVariant second = b->property(kTabIndex);
+        if (!first.isValid() || !second.isValid())
+            return first.isValid() && !second.isValid();
+        return first.toInt() < second.toInt();
+    });
+    for (QWidget* child : std::as_const(children)) {
+        if (!child->isWindow())
+            collectTabStops(child, stops);
+    }
+}
+} // namespace
+
+void setTabIndex(QWidget* control, int index)
+{
+    control->setProperty(kTabIndex, index);
+}
+
+void chainTabOrder(QWidget* form)
+{
+    QList<QWidget*> stops;
+    collectTabStops(form, stops);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 } // namespace tarvik

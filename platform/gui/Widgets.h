@@ -220,7 +220,9 @@ private:
     QString m_text;
 };
 
-// A set of pages whose tabs can be hidden and drawn as tabs, buttons or flat buttons.
+// A set of pages whose tabs can be hidden and drawn as tabs, buttons or flat buttons. Pages
+// drawn with button tabs have no frame and stand 4 pixels inside the control's left, right and
+// bottom edges, as a page stands inside its frame with ordinary tabs.
 class PageControl : public QTabWidget
 {
     Q_OBJECT
@@ -241,5 +243,13 @@ public:
 private:
     TabStyle m_tabStyle = TabStyle::Tabs;
 };
+
+// The place of `control` in its parent's tab order, as form data numbers it from 0.
+void setTabIndex(QWidget* control, int index);
+// Chains the Tab key through every control of `form` that takes the focus by Tab, in one cycle:
+// depth first, each parent's controls by their tab index (unnumbered ones after them, in the order
+// they were created), a page control's tabs before its pages. Run it once the form is filled;
+// hidden and disabled controls stay in the chain and Tab passes them by.
+void chainTabOrder(QWidget* form);
 
 } // namespace tarvik

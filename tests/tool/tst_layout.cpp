@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QtTest>
 
 class TestLayout : public QObject
@@ -23,7 +24,8 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void designStates();
-    void tabOrder();
+    void setPageRowsLineUp_data();
+    void setPageRowsLineUp();
     void snapshots();
 
 private:
@@ -174,23 +176,58 @@ void TestLayout::designStates()
 }
 
 namespace {
-// The next widget that the Tab key can reach.
-QWidget* nextTabStop(QWidget* widget)
+// The caption label of a field's row: the label whose buddy the field is.
+QLabel* rowCaptionOf(QWidget* field)
 {
-    QWidget* next = widget->nextInFocusChain();
-    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    return next;
+    const auto labels = field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        if (label->buddy() == field)
+            return label;
+    }
+    return nullptr;
 }
 } // namespace
 
-void TestLayout::tabOrder()
+void TestLayout::setPageRowsLineUp_data()
 {
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("pathField");
+    QTest::newRow("local, main set") << 0 << 0 << QStringLiteral("DirLocalC");
+    QTest::newRow("local, training set") << 0 << 1 << QStringLiteral("DirLocalT");
+    QTest::newRow("remote, main set") << 1 << 0 << QStringLiteral("DirRemoteC");
+    QTest::newRow("remote, training set") << 1 << 1 << QStringLiteral("DirRemoteT");
+}
+
+// The set page's rows stand in one column with the zero-path and temporary-file rows below them.
+void TestLayout::setPageRowsLineUp()
+{
+    QFETCH(int, server);
+    QFETCH(int, set);
+    QFETCH(QString, pathField);
     TfrmConfigTools* w = m_window.get();
-    QCOMPARE(nextTabStop(w->BitBtn2), w->bbtnCancel);
-    QCOMPARE(nextTabStop(w->bbtnCancel), w->bbtnApply);
-    QCOMPARE(nextTabStop(w->dedtInventory), w->dedtTransaction);
-    QCOMPARE(nextTabStop(w->DirLocalC), w->cbPurgeLocalC);
+    w->rgServer->setItemIndex(server);
+    w->rgDatabase->setItemIndex(set);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* path = w->findChild<tarvik::ButtonEdit*>(pathField);
+    QVERIFY(path && path->isVisible());
+
+    QWidget* group = w->gbDatabase;
+    auto left = [group](QWidget* widget) { return widget->mapTo(group, QPoint(0, 0)).x(); };
+    auto buttonRight = [group](tarvik::ButtonEdit* edit) {
+        return edit->button()->mapTo(group, QPoint(edit->button()->width(), 0)).x();
+    };
+    QCOMPARE(left(w->DirZeroPath), 146);
+    QCOMPARE(left(rowCaptionOf(w->DirZeroPath)), 26);
+    const auto rowFields = path->parentWidget()->findChildren<tarvik::ButtonEdit*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(rowFields.size(), 6);
+    for (tarvik::ButtonEdit* field : rowFields) {
+        QCOMPARE(left(field), 146);
+        QVERIFY(rowCaptionOf(field));
+        QCOMPARE(left(rowCaptionOf(field)), 26);
+    }
+    QCOMPARE(buttonRight(path), buttonRight(w->DirZeroPath));
+    QCOMPARE(buttonRight(w->edtTarvTmp), buttonRight(w->DirZeroPath));
 }
 
 void TestLayout::snapshots()

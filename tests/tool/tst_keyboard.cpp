@@ -1,0 +1,218 @@
+// The main window with the keyboard and with assistive technology: the Tab cycle of each page,
+// where the focus goes when the window shows itself, and the names fields are announced by.
+#include "support/WindowFixture.h"
+
+#include "platform/gui/Widgets.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QtTest>
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tabCycle_data();
+    void tabCycle();
+    void firstShowingFocusesSetGroup();
+    void restoringKeepsTheFocus();
+    void accessibleNames_data();
+    void accessibleNames();
+};
+
+namespace {
+
+const QByteArray Reports = "[REPORT]\r\nLOG_EXT=0\r\n";
+
+// A Tab stop as the form names it: a page control for its tabs, a radio group for its items.
+QString stopName(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("<no focus>");
+    if (qobject_cast<const QTabBar*>(widget) || qobject_cast<const tarvik::RadioGroup*>(widget->parentWidget()))
+        return widget->parentWidget()->objectName();
+    return widget->objectName();
+}
+
+// The stops met pressing `key` from `start` until the focus is back on it, `start` first.
+QStringList cycleFrom(QWidget* start, Qt::Key key, qsizetype limit)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList stops{stopName(QApplication::focusWidget())};
+    while (stops.size() <= limit && QApplication::focusWidget()) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        if (QApplication::focusWidget() == start)
+            break;
+        stops.append(stopName(QApplication::focusWidget()));
+    }
+    return stops;
+}
+
+// Records a spontaneous show of a widget, which restoring a minimised window sends.
+class SpontaneousShowSpy : public QObject
+{
+public:
+    explicit SpontaneousShowSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && event->spontaneous())
+            seen = true;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestKeyboard::tabCycle_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("cycle");
+
+    const QStringList bottom = {"BitBtn2", "bbtnCancel", "bbtnApply", "BitBtn5"};
+    const QStringList databaseTop = {"PageControl1", "rgServer", "rgDatabase", "CheckBox17", "PageControl3"};
+    const QStringList databaseBottom = QStringList{"DirZeroPath", "edtTarvTmp"} + bottom;
+    // The read-only file fields and local purge folders are out of the order.
+    QTest::newRow("database server, local, main set")
+        << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports << 0
+        << databaseTop + QStringList{"PageControl2", "DirLocalC", "cbPurgeLocalC"} + databaseBottom;
+    QTest::newRow("database server, local, training set")
+        << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=T\r\n" + Reports << 0
+        << databaseTop + QStringList{"PageControl2", "DirLocalT", "cbPurgeLocalT"} + databaseBottom;
+    // The two free radio buttons are one stop, as the platform makes exclusive radio buttons: the one
+    // that had the focus last, and before any had it the first, whichever is checked.
+    QTest::newRow("database server, remote Windows server, main set")
+        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\nOS_SERVER=0\r\n" + Reports << 0
+        << databaseTop + QStringList{"edtServerName",  "PageControl4",    "DirRemoteC",
+                                     "cbPurgeRemoteC", "DirPurgeRemoteC", "rBtnOS0"} +
+               databaseBottom;
+    QTest::newRow("database server, remote Windows server, training set")
+        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nOS_SERVER=0\r\n" + Reports << 0
+        << databaseTop + QStringList{"edtServerName",  "PageControl4",    "DirRemoteT",
+                                     "cbPurgeRemoteT", "DirPurgeRemoteT", "rBtnOS0"} +
+               databaseBottom;
+    // A Linux server disables the remote purge settings, which Tab then passes by.
+    QTest::newRow("database server, remote Linux server, training set")
+        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nOS_SERVER=1\r\n" + Reports << 0
+        << databaseTop + QStringList{"edtServerName", "PageControl4", "DirRemoteT", "rBtnOS0"} + databaseBottom;
+    QTest::newRow("directories, pictures in a folder")
+        << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nSTOCK_PHOTO_LOADSAVE=PATH\r\n" + Reports << 1
+        << QStringList{"PageControl1", "dedtInventory",  "dedtTransaction", "dedtXZ",         "dedtListing",
+                       "dedtMisc",     "DirectoryEdit8", "RadioGroup1",     "DirectoryEdit1", "CurrencyEdit1",
+                       "CheckBox1",    "CheckBox2",      "CheckBox3"} +
+               bottom;
+    QTest::newRow("directories, pictures in the database, remote server")
+        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nSTOCK_PHOTO_LOADSAVE=GDB\r\n" + Reports << 1
+        << QStringList{"PageControl1", "dedtInventory",  "dedtTransaction", "dedtXZ",    "dedtListing", "dedtMisc",
+                       "RadioGroup1",  "DirectoryEdit1", "CurrencyEdit1",   "CheckBox1", "CheckBox2",   "CheckBox3"} +
+               bottom;
+    QTest::newRow("module controls") << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports << 2
+                                     << QStringList{"PageControl1", "ComboBox1",          "edtSetupini", "CheckBox10",
+                                                    "CheckBox11",   "CheckBox12",         "CheckBox13",  "CheckBox14",
+                                                    "CheckBox15",   "bbtnInstallSecurity"} +
+                                            bottom;
+}
+
+void TestKeyboard::tabCycle()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, page);
+    QFETCH(QStringList, cycle);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->setCurrentIndex(page);
+
+    QTabBar* pageTabs = window->PageControl1->tabBar();
+    QCOMPARE(cycleFrom(pageTabs, Qt::Key_Tab, cycle.size()), cycle);
+    QStringList backwards(cycle.crbegin(), cycle.crend());
+    backwards.prepend(backwards.takeLast());
+    QCOMPARE(cycleFrom(pageTabs, Qt::Key_Backtab, cycle.size()), backwards);
+}
+
+void TestKeyboard::firstShowingFocusesSetGroup()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=T\r\n" + Reports);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), window->rgDatabase->item(1));
+}
+
+void TestKeyboard::restoringKeepsTheFocus()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->DirZeroPath->setFocus(Qt::TabFocusReason);
+
+    // Restoring shows the page again, as the platform does it: by a spontaneous show.
+    SpontaneousShowSpy pageShown(window->TabSheet1);
+    window->showMinimized();
+    QVERIFY(window->isMinimized());
+    window->showNormal();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(pageShown.seen);
+    QCOMPARE(QApplication::focusWidget(), window->DirZeroPath);
+}
+
+void TestKeyboard::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    auto row = [](const char* control, const char* name) {
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name);
+    };
+    row("DirLocalC", "GDB Database Path");
+    row("edtTrainHisR", "- GDB History File");
+    row("edtTarvSys", "- GDB System File");
+    row("cbPurgeRemoteC", "Monthly Purge To Path");
+    row("DirPurgeLocalT", "Monthly Purge To Path");
+    row("DirZeroPath", "GDB Zero Path");
+    row("edtTarvTmp", "GDB Temporary File");
+    row("edtServerName", "Server IP Address");
+    row("dedtXZ", "Stock Journals");
+    row("DirectoryEdit8", "Stock Picture");
+    row("CurrencyEdit1", "Extension");
+    row("ComboBox1", "Please Select");
+    row("edtSetupini", "Setup Ini Path");
+    row("CheckBox13", "Patch Master");
+}
+
+void TestKeyboard::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
+    const auto window = folder.openWindow();
+    auto* widget = window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    if (qobject_cast<QComboBox*>(widget)) {
+        // Here a list is announced by its item and by the caption that labels it.
+        QStringList labels;
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+            labels.append(label->text(QAccessible::Name));
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.first(), name);
+    } else {
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
