@@ -1,6 +1,7 @@
 // The main window's form data: every control with its name, kind, caption, place and design state.
 #include "ConfigureTools/ConfigureTools.h"
 
+#include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
 
 #include <QCheckBox>
@@ -328,4 +329,6 @@ void TfrmConfigTools::buildForm()
     bbtnInstallSecurity->setToolTip(
         tr("Copies isc4.gdb, Security.fdb and Security2.fdb from the current folder to the database servers"));
     tabOrder({GroupBox8, GroupBox7, GroupBox5, GroupBox9});
+
+    tarvik::fitCaptions(this);
 }
