@@ -43,14 +43,17 @@ bool isPlacedCaption(const QWidget* widget)
 }
 
 // How far to the right (exclusive) a control may reach: up to the next control that shares a row with
-// it, inside a bevel drawn around it, inside its parent once the parent has its size. A control with
-// none of these keeps its width. A hidden control is nobody's neighbour but a hidden one's.
+// it, inside a bevel drawn around it, and inside its parent; a page that its page control has not laid
+// out yet is taken to be no wider than the nearest enclosing control that has its size. A hidden control
+// is nobody's neighbour but a hidden one's.
 int rightLimit(const QWidget* control)
 {
     const QWidget* parent = control->parentWidget();
     const QRect place = control->geometry();
-    constexpr int unbounded = std::numeric_limits<int>::max();
-    int limit = parent->testAttribute(Qt::WA_Resized) ? parent->width() : unbounded;
+    const QWidget* sized = parent;
+    while (sized && !sized->testAttribute(Qt::WA_Resized))
+        sized = sized->parentWidget();
+    int limit = sized ? sized->width() : std::numeric_limits<int>::max();
     for (const QObject* child : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(child);
         if (!sibling || sibling == control || sibling->isWindow() || (sibling->isHidden() && !control->isHidden()))
@@ -61,7 +64,7 @@ int rightLimit(const QWidget* control)
         else if (other.left() > place.left() && other.top() <= place.bottom() && other.bottom() >= place.top())
             limit = std::min(limit, other.left());
     }
-    return limit == unbounded ? place.right() + 1 : limit;
+    return limit;
 }
 
 // The width at which the caption is whole: for a check box or radio button, its text fills the part of
