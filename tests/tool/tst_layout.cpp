@@ -1,5 +1,5 @@
 // The main window's layout: names, kinds, places, captions and design states.
-// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review.
+// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font.
 #include "support/WindowFixture.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
@@ -33,9 +33,12 @@ private Q_SLOTS:
     void tabOrder();
     void captionsWhole_data();
     void captionsWhole();
+    void snapshots_data();
     void snapshots();
 
 private:
+    // The forms' two fonts: Liberation Sans, and the system's sans-serif where it is missing.
+    static void fontRows();
     std::unique_ptr<testsupport::ProgramFolderFixture> m_folder;
     std::unique_ptr<TfrmConfigTools> m_window;
 };
@@ -295,11 +298,16 @@ QStringList captionFaults(QWidget* root)
 }
 } // namespace
 
-void TestLayout::captionsWhole_data()
+void TestLayout::fontRows()
 {
     QTest::addColumn<bool>("fallback");
     QTest::newRow("shipped font") << false;
     QTest::newRow("fallback sans-serif, no Liberation Sans") << true;
+}
+
+void TestLayout::captionsWhole_data()
+{
+    fontRows();
 }
 
 void TestLayout::captionsWhole()
@@ -351,20 +359,33 @@ void TestLayout::captionsWhole()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
+void TestLayout::snapshots_data()
+{
+    fontRows();
+}
+
 void TestLayout::snapshots()
 {
     const QString folder = qEnvironmentVariable("TARVIK_SNAPSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("TARVIK_SNAPSHOT_DIR is not set");
+    QFETCH(bool, fallback);
+    tarvik::useFallbackFormFont(fallback);
+    const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
+    const auto window = m_folder->openWindow();
     QDir().mkpath(folder);
-    for (int i = 0; i < m_window->PageControl1->count(); ++i) {
-        m_window->PageControl1->setCurrentIndex(i);
-        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1))));
+    const QString prefix = fallback ? QStringLiteral("fallback-page-") : QStringLiteral("page-");
+    const auto save = [&](const QString& page) {
+        return window->grab().save(QDir(folder).filePath(prefix + page + QStringLiteral(".png")));
+    };
+    for (int i = 0; i < window->PageControl1->count(); ++i) {
+        window->PageControl1->setCurrentIndex(i);
+        QVERIFY(save(QString::number(i + 1)));
     }
-    m_window->PageControl1->setCurrentIndex(0);
-    m_window->rgServer->setItemIndex(1);
-    m_window->rBtnOS1->setChecked(true);
-    QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-1-remote.png"))));
+    window->PageControl1->setCurrentIndex(0);
+    window->rgServer->setItemIndex(1);
+    window->rBtnOS1->setChecked(true);
+    QVERIFY(save(QStringLiteral("1-remote")));
 }
 
 QTEST_MAIN(TestLayout)
