@@ -1,6 +1,7 @@
 #include "platform/gui/FormFont.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -11,7 +12,6 @@
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
-#include <limits>
 
 namespace tarvik {
 
@@ -53,7 +53,7 @@ int rightLimit(const QWidget* control)
     const QWidget* sized = parent;
     while (sized && !sized->testAttribute(Qt::WA_Resized))
         sized = sized->parentWidget();
-    int limit = sized ? sized->width() : std::numeric_limits<int>::max();
+    int limit = sized ? sized->width() : QWIDGETSIZE_MAX;
     for (const QObject* child : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(child);
         if (!sibling || sibling == control || sibling->isWindow() || (sibling->isHidden() && !control->isHidden()))
