@@ -1,5 +1,8 @@
 #pragma once
 
+// The forms' font, which every form sets before building its widgets.
+#include "platform/gui/FormFont.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QList>
