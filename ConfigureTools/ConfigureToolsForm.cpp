@@ -1,6 +1,7 @@
 // The main window's form data: every control with its name, kind, caption, place and design state.
 #include "ConfigureTools/ConfigureTools.h"
 
+#include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
 
 #include <QCheckBox>
@@ -340,4 +341,6 @@ void TfrmConfigTools::buildForm()
     for (const auto& [control, index] : tabIndices)
         tarvik::setTabIndex(control, index);
     tarvik::chainTabOrder(this);
+
+    tarvik::fitCaptions(this);
 }

@@ -1,6 +1,6 @@
 #include "app/frm_StartLoad.h"
 
-#include "platform/gui/Widgets.h"
+#include "platform/gui/FormFont.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,13 +1,12 @@
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 
-#include "platform/gui/Widgets.h"
-
 #include "ConfigureTools/AliasRegistration.h"
 #include "ConfigureTools/SettingsKeys.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FormFont.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -71,6 +70,8 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(358, 110);
+    // The same font as the main window's, as on the platform the dialog was designed for.
+    setFont(tarvik::formFont(11));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

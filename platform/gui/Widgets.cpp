@@ -44,15 +44,6 @@ void BitBtn::userClicked()
     application::guarded([this] { Click(); });
 }
 
-QFont formFont(int pixelHeight)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
-
 // --- RadioGroup ---
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
@@ -60,9 +51,11 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
 {
     m_group->setExclusive(true);
     auto* layout = new QGridLayout(this);
-    // Tight margins: a group may be little taller than one row of items.
+    // Tight margins: a group may be little taller than one row of items. Columns of equal width side by
+    // side, so that a narrow group's captions are whole.
     layout->setContentsMargins(6, 0, 2, 0);
     layout->setVerticalSpacing(0);
+    layout->setHorizontalSpacing(0);
     const int columnCount = std::max(columns, 1);
     const int perColumn = std::max(1, (static_cast<int>(items.size()) + columnCount - 1) / columnCount);
     for (int i = 0; i < items.size(); ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFont>
+// The forms' font, which every form sets before building its widgets.
+#include "platform/gui/FormFont.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QList>
@@ -17,10 +19,6 @@ class QRadioButton;
 class QToolButton;
 
 namespace tarvik {
-
-// The forms' font, `pixelHeight` pixels high: a sans-serif whose widths match the font the forms were
-// laid out for (Liberation Sans where installed), else the system's sans-serif.
-QFont formFont(int pixelHeight);
 
 // A push button with a click handler. Code clicks it with Click(), which lets an exception
 // reach the caller; the user's click runs the handler under the application's exception

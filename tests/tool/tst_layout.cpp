@@ -1,7 +1,10 @@
 // The main window's layout: names, kinds, places, captions and design states.
-// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review.
+// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font.
 #include "support/WindowFixture.h"
 
+#include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
+#include "platform/core/IniFile.h"
+#include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
 
 #include <QCheckBox>
@@ -11,6 +14,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,9 +33,14 @@ private Q_SLOTS:
     void designStates();
     void setPageRowsLineUp_data();
     void setPageRowsLineUp();
+    void captionsWhole_data();
+    void captionsWhole();
+    void snapshots_data();
     void snapshots();
 
 private:
+    // The forms' two fonts: Liberation Sans, and the system's sans-serif where it is missing.
+    static void fontRows();
     std::unique_ptr<testsupport::ProgramFolderFixture> m_folder;
     std::unique_ptr<TfrmConfigTools> m_window;
 };
@@ -134,7 +146,14 @@ void TestLayout::controls()
     QFETCH(QString, caption);
     auto* control = m_window->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
-    QCOMPARE(control->geometry(), geometry);
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+        // A check box or radio button may be wider than designed, for its caption to be whole.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QVERIFY2(control->width() >= geometry.width(), qPrintable(QString::number(control->width())));
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(control))
         QCOMPARE(button->text(), caption);
     else if (auto* group = qobject_cast<QGroupBox*>(control))
@@ -230,20 +249,180 @@ void TestLayout::setPageRowsLineUp()
     QCOMPARE(buttonRight(w->edtTarvTmp), buttonRight(w->DirZeroPath));
 }
 
+namespace {
+QString nameOf(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && widget->objectName().isEmpty())
+        return QStringLiteral("label \"%1\"").arg(label->text());
+    return widget->objectName();
+}
+
+// A plain frame drawn around other controls.
+bool isBevel(const QWidget* widget)
+{
+    return widget->metaObject() == &QFrame::staticMetaObject;
+}
+
+QList<QWidget*> shownChildren(const QWidget* parent)
+{
+    QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    children.removeIf([](const QWidget* child) { return child->isWindow() || !child->isVisible(); });
+    return children;
+}
+
+// One line for each caption shown in `root` that is cut or leaves its parent, and for each two controls
+// shown side by side that overlap.
+QStringList captionFaults(QWidget* root)
+{
+    QStringList faults;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.removeIf([](const QWidget* widget) { return !widget->isVisible(); });
+    widgets.prepend(root);
+    for (QWidget* widget : std::as_const(widgets)) {
+        int needed = 0;
+        int room = 0;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) && !button->text().isEmpty()) {
+            // The part of the control that the style draws the text in.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const auto element =
+                qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+            needed = button->fontMetrics().horizontalAdvance(button->text());
+            room = button->style()->subElementRect(element, &option, button).width();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            needed = label->fontMetrics().horizontalAdvance(label->text());
+            room = label->contentsRect().width();
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect title =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            if (title.right() >= group->width())
+                faults << QStringLiteral("%1: title leaves the group").arg(nameOf(group));
+            for (const QWidget* child : shownChildren(group)) {
+                if (child->geometry().intersects(title))
+                    faults << QStringLiteral("%1: title runs into %2").arg(nameOf(group), nameOf(child));
+            }
+        }
+        if (needed > room)
+            faults << QStringLiteral("%1: caption needs %2 pixels, has %3").arg(nameOf(widget)).arg(needed).arg(room);
+        if (needed > 0 && (widget->x() < 0 || widget->geometry().right() >= widget->parentWidget()->width()))
+            faults << QStringLiteral("%1: leaves its parent").arg(nameOf(widget));
+
+        // The parts of a page control, an edit or a list are not the form's controls.
+        if (qobject_cast<QTabWidget*>(widget) || qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget))
+            continue;
+        const QList<QWidget*> children = shownChildren(widget);
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            for (qsizetype j = i + 1; j < children.size(); ++j) {
+                const QRect a = children[i]->geometry();
+                const QRect b = children[j]->geometry();
+                const QRect common = a.intersected(b);
+                // 17-pixel rows 16 apart, and a control on its neighbour's edge, share a line of pixels.
+                if (common.width() <= 1 || common.height() <= 1)
+                    continue;
+                if ((isBevel(children[i]) && a.contains(b)) || (isBevel(children[j]) && b.contains(a)))
+                    continue;
+                faults << QStringLiteral("%1 overlaps %2").arg(nameOf(children[i]), nameOf(children[j]));
+            }
+        }
+    }
+    return faults;
+}
+} // namespace
+
+void TestLayout::fontRows()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::newRow("shipped font") << false;
+    QTest::newRow("fallback sans-serif, no Liberation Sans") << true;
+}
+
+void TestLayout::captionsWhole_data()
+{
+    fontRows();
+}
+
+void TestLayout::captionsWhole()
+{
+    QFETCH(bool, fallback);
+    tarvik::useFallbackFormFont(fallback);
+    const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT_SERVER=C\r\nDEFAULT=C\r\n"
+                         "TARV_PURGE_PATH=/srv/tarvik/Db\r\n");
+    const auto window = folder.openWindow();
+    const QFontInfo font(window->font());
+    if (fallback) {
+        QVERIFY(font.family() != QLatin1String("Liberation Sans"));
+    } else {
+        QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(font.pixelSize(), 11);
+    }
+    qInfo("form font: %s, %d pixels", qPrintable(font.family()), font.pixelSize());
+
+    // What Apply shows while it runs.
+    window->Label24->setVisible(true);
+    window->ProgressBar1->setVisible(true);
+    QStringList faults;
+    for (int server : {0, 1}) {
+        for (int set : {0, 1}) {
+            window->rgServer->setItemIndex(server);
+            window->rgDatabase->setItemIndex(set);
+            for (int page = 0; page < window->PageControl1->count(); ++page) {
+                window->PageControl1->setCurrentIndex(page);
+                faults << captionFaults(window.get());
+            }
+        }
+    }
+
+    tarvik::IniFile settings(folder.settingsFileName());
+    const auto dialog = std::make_unique<TdlgArchiveGDB>(settings);
+    dialog->show();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
+    QCOMPARE(label->text(), QStringLiteral("Path : /srv/tarvik/Db"));
+    for (const QWidget* part : {static_cast<QWidget*>(dialog.get()), static_cast<QWidget*>(label),
+                                static_cast<QWidget*>(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox1")))}) {
+        QCOMPARE(QFontInfo(part->font()).family(), font.family());
+        QCOMPARE(QFontInfo(part->font()).pixelSize(), font.pixelSize());
+    }
+    faults << captionFaults(dialog.get());
+
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestLayout::snapshots_data()
+{
+    fontRows();
+}
+
 void TestLayout::snapshots()
 {
     const QString folder = qEnvironmentVariable("TARVIK_SNAPSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("TARVIK_SNAPSHOT_DIR is not set");
+    QFETCH(bool, fallback);
+    tarvik::useFallbackFormFont(fallback);
+    const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
+    const auto window = m_folder->openWindow();
     QDir().mkpath(folder);
-    for (int i = 0; i < m_window->PageControl1->count(); ++i) {
-        m_window->PageControl1->setCurrentIndex(i);
-        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1))));
+    const QString prefix = fallback ? QStringLiteral("fallback-page-") : QStringLiteral("page-");
+    const auto save = [&](const QString& page) {
+        return window->grab().save(QDir(folder).filePath(prefix + page + QStringLiteral(".png")));
+    };
+    for (int i = 0; i < window->PageControl1->count(); ++i) {
+        window->PageControl1->setCurrentIndex(i);
+        QVERIFY(save(QString::number(i + 1)));
     }
-    m_window->PageControl1->setCurrentIndex(0);
-    m_window->rgServer->setItemIndex(1);
-    m_window->rBtnOS1->setChecked(true);
-    QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("page-1-remote.png"))));
+    window->PageControl1->setCurrentIndex(0);
+    window->rgServer->setItemIndex(1);
+    window->rBtnOS1->setChecked(true);
+    QVERIFY(save(QStringLiteral("1-remote")));
 }
 
 QTEST_MAIN(TestLayout)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+namespace tarvik {
+
+// The forms' font, `pixelHeight` pixels high: a sans-serif whose widths match the font the forms were
+// laid out for (Liberation Sans where installed), else the system's sans-serif. When fitCaptions had to
+// make a form's font smaller, every font asked for afterwards is smaller by as much, so that the forms
+// share one font.
+QFont formFont(int pixelHeight);
+
+// For tests: choose the forms' font as on a machine without Liberation Sans (or as usual again), each
+// time starting afresh at the designed sizes.
+void useFallbackFormFont(bool fallback);
+
+// Shows every caption of `form` whole: widens each label, check box and radio button whose caption does
+// not fit, as far as the next control to its right, a frame drawn around it and its parent's edge allow.
+// Where that is not enough (a font wider than the one the form was laid out for), the form's font is
+// made smaller a pixel at a time until every caption, group titles included, fits.
+void fitCaptions(QWidget* form);
+
+} // namespace tarvik

@@ -1,0 +1,177 @@
+// The forms' font, and captions widened or drawn smaller so that they are shown whole.
+#include "platform/gui/FormFont.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Re-Register GDB To Original Database");
+
+// The check box's text fits the part of it that the style draws the text in.
+bool whole(const QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    return box->fontMetrics().horizontalAdvance(box->text()) <= text.width();
+}
+
+enum class Surroundings { Room, NeighbourClose, NeighbourOnAnotherRow, HiddenNeighbour, Bevel, ParentEdge, Page };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Surroundings)
+
+class TestFormFont : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void families_data();
+    void families();
+    void checkBoxGrows_data();
+    void checkBoxGrows();
+    void fontMadeSmaller_data();
+    void fontMadeSmaller();
+};
+
+void TestFormFont::cleanup()
+{
+    tarvik::useFallbackFormFont(false);
+}
+
+void TestFormFont::families_data()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::newRow("shipped font") << false;
+    QTest::newRow("fallback") << true;
+}
+
+void TestFormFont::families()
+{
+    QFETCH(bool, fallback);
+    tarvik::useFallbackFormFont(fallback);
+    const QFontInfo font(tarvik::formFont(11));
+    QCOMPARE(font.family() == QLatin1String("Liberation Sans"), !fallback);
+    QCOMPARE(font.pixelSize(), 11);
+}
+
+void TestFormFont::checkBoxGrows_data()
+{
+    QTest::addColumn<Surroundings>("surroundings");
+    QTest::newRow("room to the right") << Surroundings::Room;
+    QTest::newRow("a neighbour close by") << Surroundings::NeighbourClose;
+    QTest::newRow("a neighbour on another row") << Surroundings::NeighbourOnAnotherRow;
+    QTest::newRow("a hidden neighbour") << Surroundings::HiddenNeighbour;
+    QTest::newRow("inside a bevel") << Surroundings::Bevel;
+    QTest::newRow("at its parent's edge") << Surroundings::ParentEdge;
+    QTest::newRow("on a page not laid out yet") << Surroundings::Page;
+}
+
+// A check box at 10, 10 designed 60 pixels wide, too narrow for its caption.
+void TestFormFont::checkBoxGrows()
+{
+    QFETCH(Surroundings, surroundings);
+    QWidget form;
+    form.setFont(tarvik::formFont(11));
+    form.resize(400, 60);
+    QTabWidget* pages = nullptr;
+    QWidget* parent = &form;
+    if (surroundings == Surroundings::Page) {
+        pages = new QTabWidget(&form);
+        parent = new QWidget;
+        pages->addTab(parent, QStringLiteral("Page"));
+    }
+    auto* box = new QCheckBox(kCaption, parent);
+    box->setGeometry(10, 10, 60, 17);
+    const int wanted = box->sizeHint().width();
+    // Less than the style asks for, but room enough for the text.
+    const int tight = 10 + wanted - 3;
+    QWidget* neighbour = nullptr;
+    switch (surroundings) {
+    case Surroundings::Room:
+        break;
+    case Surroundings::NeighbourClose:
+    case Surroundings::HiddenNeighbour:
+        neighbour = new QLineEdit(&form);
+        neighbour->setGeometry(tight, 8, 60, 21);
+        neighbour->setVisible(surroundings == Surroundings::NeighbourClose);
+        break;
+    case Surroundings::NeighbourOnAnotherRow:
+        neighbour = new QLineEdit(&form);
+        neighbour->setGeometry(tight, 30, 60, 21);
+        break;
+    case Surroundings::Bevel: {
+        auto* bevel = new QFrame(&form);
+        bevel->setFrameShape(QFrame::Box);
+        bevel->setGeometry(0, 0, tight + bevel->frameWidth(), 40);
+        break;
+    }
+    case Surroundings::ParentEdge:
+        form.resize(tight, 60);
+        break;
+    case Surroundings::Page:
+        pages->setGeometry(0, 0, tight, 60);
+        break;
+    }
+
+    tarvik::fitCaptions(&form);
+    QCOMPARE(box->pos(), QPoint(10, 10));
+    QCOMPARE(box->height(), 17);
+    QVERIFY(whole(box));
+    QCOMPARE(QFontInfo(box->font()).pixelSize(), 11);
+    const bool room = surroundings == Surroundings::Room || surroundings == Surroundings::NeighbourOnAnotherRow ||
+                      surroundings == Surroundings::HiddenNeighbour;
+    QCOMPARE(box->x() + box->width(), room ? 10 + wanted : tight);
+}
+
+void TestFormFont::fontMadeSmaller_data()
+{
+    QTest::addColumn<int>("shortBy");
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("a few pixels short") << 4 << false;
+    QTest::newRow("far too short") << 60 << true;
+}
+
+// A row caption whose colon stands too close for the text in the designed font.
+void TestFormFont::fontMadeSmaller()
+{
+    QFETCH(int, shortBy);
+    QFETCH(bool, smallest);
+    QWidget form;
+    form.setFont(tarvik::formFont(11));
+    form.resize(400, 60);
+    auto* caption = new QLabel(QStringLiteral("Monthly Purge To Path"), &form);
+    caption->move(16, 10);
+    caption->adjustSize();
+    auto* colon = new QLabel(QStringLiteral(":"), &form);
+    colon->move(caption->geometry().right() + 1 - shortBy, 10);
+    colon->adjustSize();
+
+    tarvik::fitCaptions(&form);
+    const int size = QFontInfo(form.font()).pixelSize();
+    QCOMPARE(QFontInfo(caption->font()).pixelSize(), size);
+    if (smallest) {
+        QCOMPARE(size, 8);
+    } else {
+        QVERIFY(size < 11 && size > 8);
+        QVERIFY(caption->geometry().right() < colon->x());
+        QCOMPARE(caption->size(), caption->sizeHint());
+    }
+    // The forms created afterwards share the smaller font, until it starts afresh.
+    QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), size);
+    tarvik::useFallbackFormFont(false);
+    QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), 11);
+}
+
+QTEST_MAIN(TestFormFont)
+#include "tst_formfont.moc"
