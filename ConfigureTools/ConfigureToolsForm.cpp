@@ -219,7 +219,7 @@ void TfrmConfigTools::buildForm()
 
     bevel(TabSheet9, 2, 0, 553, 41, QFrame::Box);
     rowCaption(TabSheet9, tr("Server IP Address"), 8, 124, 14);
-    edtServerName = place(new QLineEdit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
+    edtServerName = place(new tarvik::Edit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
     rBtnOS0 = place(new QRadioButton(tr("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288, 14, 129, 17);
     rBtnOS1 = place(new QRadioButton(tr("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14, 113, 17);
     PageControl4 = setPageControl(TabSheet9, QStringLiteral("PageControl4"));

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadioButton>
@@ -33,6 +34,20 @@ void BitBtn::Click()
 {
     if (m_onClick)
         m_onClick();
+}
+
+void BitBtn::keyPressEvent(QKeyEvent* event)
+{
+    // QPushButton answers Return only as a dialog's default button; ours answers it whenever it
+    // has the focus. A held key clicks once, as the space bar does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void BitBtn::userClicked()
