@@ -3,12 +3,16 @@
 #include "platform/gui/Application.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -62,6 +66,19 @@ QFont formFont(int pixelHeight)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     return font;
+}
+
+void showPainted(QWidget* window)
+{
+    window->show();
+    QWindow* handle = window->windowHandle();
+    const QDeadlineTimer deadline(500);
+    while (handle && !handle->isExposed() && !deadline.hasExpired()) {
+        // Window-system and posted events only: no user input reaches the program before its loop runs.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!handle->isExposed())
+            QThread::msleep(1);
+    }
 }
 
 // --- RadioGroup ---

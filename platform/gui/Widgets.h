@@ -22,6 +22,11 @@ namespace tarvik {
 // laid out for (Liberation Sans where installed), else the system's sans-serif.
 QFont formFont(int pixelHeight);
 
+// Shows a window and returns once it is painted on screen, for a window shown while no event
+// loop runs. The window system exposes a new window a moment after it is shown, and the window
+// paints itself then; this waits for that, at most half a second.
+void showPainted(QWidget* window);
+
 // A push button with a click handler. Code clicks it with Click(), which lets an exception
 // reach the caller; the user's click runs the handler under the application's exception
 // handler. It is never a default button, so Enter in a field clicks nothing; Enter or space
