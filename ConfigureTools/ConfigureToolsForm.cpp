@@ -218,7 +218,7 @@ void TfrmConfigTools::buildForm()
     PageControl2->setActivePage(TabSheet6);
 
     bevel(TabSheet9, 2, 0, 553, 41, QFrame::Box);
-    edtServerName = place(new QLineEdit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
+    edtServerName = place(new tarvik::Edit(TabSheet9), QStringLiteral("edtServerName"), 132, 10, 109, 21);
     rowCaption(edtServerName, tr("Server IP Address"), 8, 124, 14);
     rBtnOS0 = place(new QRadioButton(tr("Windows OS Server"), TabSheet9), QStringLiteral("rBtnOS0"), 288, 14, 129, 17);
     rBtnOS1 = place(new QRadioButton(tr("Linux OS Server"), TabSheet9), QStringLiteral("rBtnOS1"), 424, 14, 113, 17);

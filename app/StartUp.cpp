@@ -5,6 +5,7 @@
 #include "app/frm_StartLoad.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Localizer.h"
+#include "platform/gui/Widgets.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,10 +20,8 @@ int RunRegistrationTool(const QString& programFolder)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     auto* frmStartLoad = new TfrmStartLoad();
-    frmStartLoad->show();
     // No event loop runs while the main window loads, so the splash form is drawn now.
-    frmStartLoad->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    tarvik::showPainted(frmStartLoad);
 
     auto frmConfigTools = std::make_unique<TfrmConfigTools>(programFolder);
     delete frmStartLoad;

@@ -1,18 +1,24 @@
-// Time from the start of a process to its main window first drawn: the tool with its settings
-// loaded, beside a bare Qt window of the same size (the toolkit's own floor). Run under xvfb-run:
+// Time from the start of a process to its main window first drawn on screen: the tool with its
+// settings loaded, beside two floors of the same size: a bare Qt window (the toolkit's own floor)
+// and a bare window that draws one line of text in the form font (so that loading the fonts is on
+// both sides). Run under xvfb-run:
 //   xvfb-run -a build/bench/bench_startup [runs]
 #include "app/StartUp.h"
+#include "platform/gui/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,7 +30,9 @@ double monotonicMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Prints the time since the driver started this process when `windowName` is first painted.
+// Prints the time since the driver started this process when the window of the widget named
+// `windowName` has handled its first exposure: every widget in it painted and the picture handed to
+// the window system.
 class FirstPaint : public QObject
 {
 public:
@@ -33,12 +41,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == m_windowName) {
+        if (event->type() != QEvent::Expose || !watched->isWindowType())
+            return false;
+        auto* window = static_cast<QWindow*>(watched);
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        const bool ours = std::any_of(widgets.begin(), widgets.end(), [&](const QWidget* widget) {
+            return widget->windowHandle() == window && widget->objectName() == m_windowName;
+        });
+        if (!ours)
+            return false;
+        static_cast<QObject*>(window)->event(event);
+        if (window->isExposed()) {
             std::printf("%.3f\n", monotonicMs() - m_startedMs);
             std::fflush(stdout);
             std::_Exit(0);
         }
-        return false;
+        return true;
     }
 
 private:
@@ -46,19 +64,30 @@ private:
     double m_startedMs;
 };
 
+// The text floor: one line in the form font, as the tool's caption reads.
+class TextWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(tarvik::formFont(11));
+        painter.drawText(8, 20, QStringLiteral("Tarvik POS Registration v1.23"));
+    }
+};
+
 int child(int argc, char** argv, const QString& mode, const QString& folder)
 {
     const double started = qEnvironmentVariable("TARVIK_BENCH_STARTED").toDouble();
     QApplication application(argc, argv);
-    FirstPaint probe(mode == QLatin1String("tool") ? QStringLiteral("frmConfigTools") : QStringLiteral("bare"),
-                     started);
+    FirstPaint probe(mode == QLatin1String("tool") ? QStringLiteral("frmConfigTools") : mode, started);
     application.installEventFilter(&probe);
     if (mode == QLatin1String("tool"))
         return RunRegistrationTool(folder);
-    QWidget window;
-    window.setObjectName(QStringLiteral("bare"));
-    window.setFixedSize(617, 477);
-    window.show();
+    std::unique_ptr<QWidget> window(mode == QLatin1String("text") ? new TextWindow : new QWidget);
+    window->setObjectName(mode);
+    window->setFixedSize(617, 477);
+    window->show();
     return QApplication::exec();
 }
 
@@ -105,16 +134,19 @@ int main(int argc, char** argv)
 
     std::vector<double> tool;
     std::vector<double> bare;
-    runOnce(QStringLiteral("bare"), dir.path()); // warm the caches
+    std::vector<double> text;
+    runOnce(QStringLiteral("text"), dir.path()); // warm the caches
     for (int i = 0; i < runs; ++i) {
         tool.push_back(runOnce(QStringLiteral("tool"), dir.path()));
         bare.push_back(runOnce(QStringLiteral("bare"), dir.path()));
+        text.push_back(runOnce(QStringLiteral("text"), dir.path()));
     }
     const double toolMs = median(tool);
     const double bareMs = median(bare);
+    const double textMs = median(text);
     std::printf("start to main window drawn, median of %d runs:\n", runs);
-    std::printf("  tool (settings loaded)   %8.1f ms\n", toolMs);
-    std::printf("  bare Qt window (floor)   %8.1f ms\n", bareMs);
-    std::printf("  ratio                    %8.2f\n", toolMs / bareMs);
+    std::printf("  tool (settings loaded)          %8.1f ms\n", toolMs);
+    std::printf("  bare window with a line of text %8.1f ms   tool / text floor %5.2f\n", textMs, toolMs / textMs);
+    std::printf("  bare window (toolkit floor)     %8.1f ms   tool / bare floor %5.2f\n", bareMs, toolMs / bareMs);
     return 0;
 }

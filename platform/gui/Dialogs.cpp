@@ -52,7 +52,9 @@ void showBox(const Box& box)
         boxHandler()(box);
         return;
     }
-    QMessageBox message(iconFor(box.kind), box.caption, box.text, QMessageBox::Ok);
+    QMessageBox message(iconFor(box.kind), box.caption, QString(), QMessageBox::Ok);
+    // A stored value or a path in the text may look like markup; it is shown as it stands.
+    message.setTextFormat(Qt::PlainText);
     // A CR LF pair is one line break on screen; the text itself stays as given.
     message.setText(QString(box.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     message.adjustSize();

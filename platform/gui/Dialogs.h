@@ -20,7 +20,7 @@ struct Box
 };
 
 // MessageDlg: a modal box centred on the screen with one OK button, captioned "Error",
-// "Information" or "Warning" by its kind.
+// "Information" or "Warning" by its kind. Every box shows its text as plain text.
 void messageDlg(const QString& text, BoxKind kind);
 // A box with an explicit caption (the exception boxes carry the application title).
 void showBox(const Box& box);

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -12,6 +15,8 @@
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -39,9 +44,36 @@ void BitBtn::Click()
         m_onClick();
 }
 
+void BitBtn::keyPressEvent(QKeyEvent* event)
+{
+    // QPushButton answers Return only as a dialog's default button; ours answers it whenever it
+    // has the focus. A held key clicks once, as the space bar does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void BitBtn::userClicked()
 {
     application::guarded([this] { Click(); });
+}
+
+void showPainted(QWidget* window)
+{
+    window->show();
+    QWindow* handle = window->windowHandle();
+    const QDeadlineTimer deadline(500);
+    while (handle && !handle->isExposed() && !deadline.hasExpired()) {
+        // Window-system and posted events only: no user input reaches the program before its loop runs.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!handle->isExposed())
+            QThread::msleep(1);
+    }
 }
 
 // --- RadioGroup ---

@@ -20,9 +20,15 @@ class QToolButton;
 
 namespace tarvik {
 
+// Shows a window and returns once it is painted on screen, for a window shown while no event
+// loop runs. The window system exposes a new window a moment after it is shown, and the window
+// paints itself then; this waits for that, at most half a second.
+void showPainted(QWidget* window);
+
 // A push button with a click handler. Code clicks it with Click(), which lets an exception
 // reach the caller; the user's click runs the handler under the application's exception
-// handler. It is never a default button, so Enter clicks nothing.
+// handler. It is never a default button, so Enter in a field clicks nothing; Enter or space
+// on the button itself clicks it.
 class BitBtn : public QPushButton
 {
     Q_OBJECT
@@ -34,14 +40,26 @@ public:
     // Runs the handler directly, also for a hidden or disabled button.
     void Click();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void userClicked();
 
     std::function<void()> m_onClick;
 };
 
+// A one-line edit field. A text pasted, dropped or typed in with a line break keeps only its
+// first line; the rest of the field stays.
+class Edit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit Edit(QWidget* parent = nullptr);
+};
+
 // A line edit with a browse button ("...") at its right end inside the field.
-class ButtonEdit : public QLineEdit
+class ButtonEdit : public Edit
 {
     Q_OBJECT
 public:
@@ -136,7 +154,7 @@ private:
 };
 
 // A line edit holding a number, shown through its display format while it has no focus.
-class NumericEdit : public QLineEdit
+class NumericEdit : public Edit
 {
     Q_OBJECT
 public:

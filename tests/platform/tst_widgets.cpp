@@ -6,15 +6,18 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -58,10 +61,17 @@ private:
 };
 
 enum class Action { ByCode, ByUser };
+enum class KeyTarget { Field, Button };
+enum class PasteBy { CtrlV, ShiftInsert, ContextMenu, MiddleClick };
+enum class FieldKind { Plain, Folder, Numeric };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(KeyTarget)
+Q_DECLARE_METATYPE(PasteBy)
+Q_DECLARE_METATYPE(FieldKind)
+Q_DECLARE_METATYPE(tarvik::dialogs::BoxKind)
 
 class TestWidgets : public QObject
 {
@@ -91,7 +101,16 @@ private Q_SLOTS:
     void radioGroupUserClickError();
 
     void bitBtnClick();
-    void bitBtnEnterClicksNothing();
+    void bitBtnKeys_data();
+    void bitBtnKeys();
+
+    void pasteKeepsFirstLine_data();
+    void pasteKeepsFirstLine();
+
+    void boxesShowPlainText_data();
+    void boxesShowPlainText();
+    void exceptionBoxText_data();
+    void exceptionBoxText();
 
     void buttonEditExit();
     void buttonEditReadOnly();
@@ -412,28 +431,243 @@ void TestWidgets::bitBtnClick()
     QCOMPARE(boxes.boxes().size(), 1);
 }
 
-void TestWidgets::bitBtnEnterClicksNothing()
+void TestWidgets::bitBtnKeys_data()
 {
+    QTest::addColumn<KeyTarget>("target");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return in a field") << KeyTarget::Field << Qt::Key_Return << Qt::KeyboardModifiers() << 0;
+    QTest::newRow("keypad Enter in a field")
+        << KeyTarget::Field << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0;
+    QTest::newRow("Return on the button") << KeyTarget::Button << Qt::Key_Return << Qt::KeyboardModifiers() << 1;
+    QTest::newRow("keypad Enter on the button")
+        << KeyTarget::Button << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+    QTest::newRow("space on the button") << KeyTarget::Button << Qt::Key_Space << Qt::KeyboardModifiers() << 1;
+}
+
+// In a dialog, where Qt's own push buttons would answer Enter as default buttons.
+void TestWidgets::bitBtnKeys()
+{
+    QFETCH(KeyTarget, target);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, clicks);
     QDialog dialog;
     auto* layout = new QHBoxLayout(&dialog);
-    auto* edit = new QLineEdit(&dialog);
-    auto* button = new BitBtn(QStringLiteral("OK"), &dialog);
+    auto* edit = new Edit(&dialog);
+    auto* ok = new BitBtn(QStringLiteral("OK"), &dialog);
+    auto* apply = new BitBtn(QStringLiteral("Apply"), &dialog);
     layout->addWidget(edit);
-    layout->addWidget(button);
-    int runs = 0;
-    button->setOnClick([&] { ++runs; });
+    layout->addWidget(ok);
+    layout->addWidget(apply);
+    int okRuns = 0;
+    int applyRuns = 0;
+    ok->setOnClick([&] { ++okRuns; });
+    apply->setOnClick([&] { ++applyRuns; });
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Return);
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(runs, 0);
+    QWidget* focused = target == KeyTarget::Field ? static_cast<QWidget*>(edit) : apply;
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QTest::keyClick(focused, key, modifiers);
+    QCOMPARE(applyRuns, clicks);
+    QCOMPARE(okRuns, 0);
     QVERIFY(dialog.isVisible());
-    QTest::keyClick(button, Qt::Key_Space);
-    QCOMPARE(runs, 1);
+    QCOMPARE(dialog.result(), 0);
+
+    // A held key clicks once.
+    QKeyEvent repeated(QEvent::KeyPress, key, modifiers, QString(), true);
+    QApplication::sendEvent(focused, &repeated);
+    QCOMPARE(applyRuns, clicks);
+}
+
+void TestWidgets::pasteKeepsFirstLine_data()
+{
+    QTest::addColumn<FieldKind>("kind");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<PasteBy>("by");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    const QString path = QStringLiteral("/srv/db\r\n");
+    QTest::newRow("Ctrl+V of a path with its line break")
+        << FieldKind::Plain << QString() << 0 << 0 << path << PasteBy::CtrlV << "/srv/db" << 7;
+    QTest::newRow("Shift+Insert") << FieldKind::Plain << QString() << 0 << 0 << path << PasteBy::ShiftInsert
+                                  << "/srv/db" << 7;
+    QTest::newRow("context menu Paste") << FieldKind::Plain << QString() << 0 << 0 << path << PasteBy::ContextMenu
+                                        << "/srv/db" << 7;
+    QTest::newRow("middle click") << FieldKind::Plain << QString() << 0 << 0 << path << PasteBy::MiddleClick
+                                  << "/srv/db" << 7;
+    QTest::newRow("two lines keep the first")
+        << FieldKind::Plain << QString() << 0 << 0 << "/srv/db\nsecond line" << PasteBy::CtrlV << "/srv/db" << 7;
+    QTest::newRow("a lone CR") << FieldKind::Plain << QString() << 0 << 0 << "/srv\rdb" << PasteBy::CtrlV << "/srv"
+                               << 4;
+    QTest::newRow("into the middle, the rest of the field stays")
+        << FieldKind::Plain << "/srv//Db" << 5 << 0 << "tarvik\r\nx" << PasteBy::CtrlV << "/srv/tarvik/Db" << 11;
+    QTest::newRow("over a selection") << FieldKind::Plain << "/old/path" << 1 << 3 << "new\r\n"
+                                      << PasteBy::CtrlV << "/new/path" << 4;
+    QTest::newRow("a text that starts with a line break")
+        << FieldKind::Plain << "/srv" << 4 << 0 << "\r\n/other" << PasteBy::CtrlV << "/srv" << 4;
+    QTest::newRow("one line is pasted whole")
+        << FieldKind::Plain << QString() << 0 << 0 << "/srv/db x" << PasteBy::CtrlV << "/srv/db x" << 9;
+    QTest::newRow("folder edit") << FieldKind::Folder << QString() << 0 << 0 << path << PasteBy::CtrlV << "/srv/db"
+                                 << 7;
+    QTest::newRow("numeric edit") << FieldKind::Numeric << QString() << 0 << 0 << "12\r\n"
+                                  << PasteBy::CtrlV << "12" << 2;
+}
+
+void TestWidgets::pasteKeepsFirstLine()
+{
+    QFETCH(FieldKind, kind);
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, pasted);
+    QFETCH(PasteBy, by);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (by == PasteBy::MiddleClick && !clipboard->supportsSelection())
+        QSKIP("The platform has no selection to paste with the middle button");
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    Edit* edit = nullptr;
+    switch (kind) {
+    case FieldKind::Plain:
+        edit = new Edit(&window);
+        break;
+    case FieldKind::Folder:
+        edit = new FolderEdit(&window);
+        break;
+    case FieldKind::Numeric:
+        edit = new NumericEdit(&window);
+        break;
+    }
+    layout->addWidget(edit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setText(before);
+    if (selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(selectionStart);
+    QSignalSpy edited(edit, &QLineEdit::textEdited);
+
+    switch (by) {
+    case PasteBy::CtrlV:
+        clipboard->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case PasteBy::ShiftInsert:
+        clipboard->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case PasteBy::ContextMenu: {
+        clipboard->setText(pasted);
+        const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        const QList<QAction*> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text().startsWith(QLatin1String("&Paste"));
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        break;
+    }
+    case PasteBy::MiddleClick:
+        clipboard->setText(pasted, QClipboard::Selection);
+        QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(edit->width() - 30, edit->height() / 2));
+        break;
+    }
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(edit->cursorPosition(), cursor);
+    // Whoever listens to the user's edits hears only the one line.
+    QVERIFY(!edited.isEmpty());
+    QCOMPARE(edited.constLast().constFirst().toString(), after);
+}
+
+void TestWidgets::boxesShowPlainText_data()
+{
+    QTest::addColumn<dialogs::BoxKind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("error with markup") << dialogs::BoxKind::Error << "<b>Missing</b> :-\r\n/srv/db"
+                                       << "Error"
+                                       << "<b>Missing</b> :-\n/srv/db";
+    QTest::newRow("information with an entity") << dialogs::BoxKind::Information << "<i>Update</i> &amp; Completed."
+                                                << "Information"
+                                                << "<i>Update</i> &amp; Completed.";
+    QTest::newRow("warning with a line break tag") << dialogs::BoxKind::Warning << "a<br>b"
+                                                   << "Warning"
+                                                   << "a<br>b";
+}
+
+// The real box, as the user sees it.
+void TestWidgets::boxesShowPlainText()
+{
+    QFETCH(dialogs::BoxKind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QVERIFY(Qt::mightBeRichText(shown));
+    testsupport::ShownBoxes boxes;
+    dialogs::messageDlg(text, kind);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().constFirst().caption, caption);
+    QCOMPARE(boxes.boxes().constFirst().text, shown);
+    QVERIFY(!boxes.boxes().constFirst().richText);
+}
+
+void TestWidgets::exceptionBoxText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a full stop") << "Update failed."
+                                 << "Update failed.";
+    QTest::newRow("an exclamation mark") << "Program Already Running !"
+                                         << "Program Already Running !";
+    QTest::newRow("a line break") << "Unable to write to :-\r\n"
+                                  << "Unable to write to :-\n";
+    QTest::newRow("a blank") << "Failed "
+                             << "Failed ";
+    QTest::newRow("a comma") << "Failed,"
+                             << "Failed,";
+    QTest::newRow("a hyphen, just below the full stop") << "Failed -"
+                                                        << "Failed -";
+    QTest::newRow("a closing bracket") << "Failed (GDB)"
+                                       << "Failed (GDB)";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("a letter") << "Cannot Locate Interbase data file : System GDB"
+                              << "Cannot Locate Interbase data file : System GDB.";
+    QTest::newRow("a slash, just above the full stop") << "Unable to write to /x/"
+                                                       << "Unable to write to /x/.";
+    QTest::newRow("a digit") << "Error 183"
+                             << "Error 183.";
+    QTest::newRow("a colon") << "Missing :"
+                             << "Missing :.";
+    QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("Größe") << QString::fromUtf8("Größe.");
+    QTest::newRow("markup") << "'<b>abc</b>' is not a valid floating point value"
+                            << "'<b>abc</b>' is not a valid floating point value.";
+}
+
+// Through the exception handler and the real box.
+void TestWidgets::exceptionBoxText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    testsupport::ShownBoxes boxes;
+    application::guarded([&] { throw Exception(text); });
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().constFirst().caption, QStringLiteral("Tarvik POS Registration"));
+    QCOMPARE(boxes.boxes().constFirst().text, shown);
+    QVERIFY(!boxes.boxes().constFirst().richText);
 }
 
 void TestWidgets::buttonEditExit()

@@ -1,7 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTextDocument>
+#include <QTimer>
 
 namespace testsupport {
 
@@ -21,6 +27,33 @@ QStringList BoxRecorder::texts() const
     for (const auto& box : m_boxes)
         result.append(box.text);
     return result;
+}
+
+ShownBoxes::ShownBoxes()
+{
+    qApp->installEventFilter(this);
+}
+
+ShownBoxes::~ShownBoxes()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool ShownBoxes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show)
+        return false;
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (!box)
+        return false;
+    // What the user reads is the box's label, not the text handed to it.
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QString text = label ? label->text() : QString();
+    const Qt::TextFormat format = label ? label->textFormat() : Qt::AutoText;
+    m_boxes.append(
+        {box->windowTitle(), text, format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))});
+    QTimer::singleShot(0, box, &QMessageBox::accept);
+    return false;
 }
 
 QByteArray readAll(const QString& fileName)

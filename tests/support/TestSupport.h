@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 namespace testsupport {
@@ -23,6 +24,31 @@ public:
 
 private:
     QList<tarvik::dialogs::Box> m_boxes;
+};
+
+// Lets the real boxes show, for the lifetime of the object: each one is read as it appears on
+// screen (caption, its label's text and whether the label renders that text as markup) and then
+// closed.
+class ShownBoxes : public QObject
+{
+public:
+    struct Shown
+    {
+        QString caption;
+        QString text;
+        bool richText;
+    };
+
+    ShownBoxes();
+    ~ShownBoxes() override;
+
+    const QList<Shown>& boxes() const { return m_boxes; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<Shown> m_boxes;
 };
 
 QByteArray readAll(const QString& fileName);

@@ -110,7 +110,8 @@ private Q_SLOTS:
     }
 
     // What can be seen of the order: the guard holds the name and the title is set before the
-    // splash form shows; the splash form shows before the main window and is gone once the loop runs.
+    // splash form shows; the splash form is painted before the main window's creation begins (no
+    // event loop runs until the main window is built); it is gone once the loop runs.
     void startUpOrderAndEnd()
     {
         QTemporaryDir runtime;
@@ -125,6 +126,8 @@ private Q_SLOTS:
         QCOMPARE(RunRegistrationTool(runtime.path()), 0);
         qApp->removeEventFilter(&events);
         QCOMPARE(events.seen, (QStringList{QStringLiteral("frmStartLoad shown, guard held, titled"),
+                                           QStringLiteral("frmStartLoad painted"),
+                                           QStringLiteral("main window created, splash painted"),
                                            QStringLiteral("frmConfigTools shown, splash on screen"),
                                            QStringLiteral("loop running, splash gone")}));
         // The localizer ran (it reports the missing language folder beside the executable).
@@ -180,13 +183,27 @@ private:
     public:
         QStringList seen;
         QPointer<QWidget> splash;
+        bool splashPainted = false;
+        QWidget* mainWindow = nullptr;
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() != QEvent::Show || !watched->isWidgetType())
+            if (!watched->isWidgetType())
                 return false;
             auto* widget = static_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && splash && widget->window() == splash && !splashPainted) {
+                splashPainted = true;
+                seen << QStringLiteral("frmStartLoad painted");
+            }
+            // A window's construction begins with its Create event, before any child of it exists.
+            if (event->type() == QEvent::Create && splash && !mainWindow && widget->isWindow() && widget != splash) {
+                mainWindow = widget;
+                seen << QStringLiteral("main window created%1")
+                            .arg(splashPainted ? QStringLiteral(", splash painted") : QString());
+            }
+            if (event->type() != QEvent::Show)
+                return false;
             if (widget->objectName() == QLatin1String("frmStartLoad") && !splash) {
                 splash = widget;
                 bool taken = false;
@@ -197,7 +214,7 @@ private:
                                  tarvik::application::title() == QLatin1String("Tarvik POS Registration")
                                      ? QStringLiteral(", titled")
                                      : QString());
-            } else if (widget->objectName() == QLatin1String("frmConfigTools") && widget->isWindow()) {
+            } else if (widget->objectName() == QLatin1String("frmConfigTools") && widget == mainWindow) {
                 seen << QStringLiteral("frmConfigTools shown%1")
                             .arg(splash && splash->isVisible() ? QStringLiteral(", splash on screen") : QString());
                 QTimer::singleShot(0, widget, [this, widget] {

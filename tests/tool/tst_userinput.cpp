@@ -1,0 +1,166 @@
+// The main window in a user's hands: keys on buttons and fields, pasted text, the boxes shown.
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/core/Timing.h"
+#include "platform/gui/Widgets.h"
+
+#include <QClipboard>
+#include <QRadioButton>
+#include <QtTest>
+
+using testsupport::ProgramFolderFixture;
+
+namespace {
+
+enum class Result { Nothing, Applied, AppliedAndClosed, Closed };
+
+// A new installation whose every database file and folder exists, on a local server, its window
+// active so that the keyboard reaches it.
+struct Installation
+{
+    ProgramFolderFixture folder;
+    std::unique_ptr<TfrmConfigTools> window;
+
+    Installation()
+    {
+        folder.createInstallation();
+        folder.makeFolder(QStringLiteral("Picture"));
+        folder.makeFolder(QStringLiteral("Purge"));
+        window = folder.openWindow();
+        window->rgServer->setItemIndex(0);
+        window->rgDatabase->setItemIndex(0);
+        tarvik::timing::setSleeper([](int) {});
+        window->activateWindow();
+    }
+    ~Installation() { tarvik::timing::setSleeper({}); }
+
+    QString read(const QString& section, const QString& key) const
+    {
+        return tarvik::IniFile(folder.settingsFileName()).readString(section, key, QStringLiteral("<missing>"));
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Result)
+
+class TestUserInput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void keys_data();
+    void keys();
+    void pastedLineBreakIsCut_data();
+    void pastedLineBreakIsCut();
+    void storedMarkupShownAsItStands();
+};
+
+void TestUserInput::keys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Result>("result");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
+    QTest::newRow("Return in a field") << "edtTarvTmp" << Qt::Key_Return << none << Result::Nothing;
+    QTest::newRow("keypad Enter in a field") << "DirZeroPath" << Qt::Key_Enter << keypad << Result::Nothing;
+    QTest::newRow("Return on a check box") << "CheckBox17" << Qt::Key_Return << none << Result::Nothing;
+    QTest::newRow("Return on Apply") << "bbtnApply" << Qt::Key_Return << none << Result::Applied;
+    QTest::newRow("keypad Enter on Apply") << "bbtnApply" << Qt::Key_Enter << keypad << Result::Applied;
+    QTest::newRow("space on Apply") << "bbtnApply" << Qt::Key_Space << none << Result::Applied;
+    QTest::newRow("Return on OK") << "BitBtn2" << Qt::Key_Return << none << Result::AppliedAndClosed;
+    QTest::newRow("Return on Cancel") << "bbtnCancel" << Qt::Key_Return << none << Result::Closed;
+}
+
+void TestUserInput::keys()
+{
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Result, result);
+    Installation installation;
+    TfrmConfigTools* window = installation.window.get();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* control = window->findChild<QWidget*>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    const QByteArray before = installation.folder.settings();
+    testsupport::BoxRecorder recorder;
+
+    QTest::keyClick(control, key, modifiers);
+    const bool applied = result == Result::Applied || result == Result::AppliedAndClosed;
+    QCOMPARE(recorder.texts(), applied ? QStringList{QStringLiteral("Update Completed.")} : QStringList());
+    QCOMPARE(installation.folder.settings() != before, applied);
+    QCOMPARE(window->isVisible(), result == Result::Nothing || result == Result::Applied);
+}
+
+void TestUserInput::pastedLineBreakIsCut_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("key");
+    // "%1" stands for the program folder.
+    QTest::newRow("zero folder copied with its line break") << "DirZeroPath"
+                                                            << "%1/DbZero\r\n"
+                                                            << "%1/DbZero"
+                                                            << "TARVZERO_PATH";
+    QTest::newRow("temporary database, two lines") << "edtTarvTmp"
+                                                   << "%1/TarvTmp.gdb\r\nTarvTmp.gdb"
+                                                   << "%1/TarvTmp.gdb"
+                                                   << "TARVTMP_FILE";
+    QTest::newRow("server name") << "edtServerName"
+                                 << "/srv/db\r\n"
+                                 << "/srv/db"
+                                 << "SERVER_NAME";
+}
+
+// Pasted with Ctrl+V; then the focus moves to Apply (the field's exit rule runs) and Return applies.
+void TestUserInput::pastedLineBreakIsCut()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QFETCH(QString, key);
+    Installation installation;
+    pasted.replace(QStringLiteral("%1"), installation.folder.path());
+    held.replace(QStringLiteral("%1"), installation.folder.path());
+    TfrmConfigTools* window = installation.window.get();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* edit = window->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    if (!edit->isVisible())
+        window->rgServer->setItemIndex(1);
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), held);
+    window->rgServer->setItemIndex(0);
+
+    testsupport::BoxRecorder recorder;
+    window->bbtnApply->setFocus();
+    QTest::keyClick(window->bbtnApply, Qt::Key_Return);
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+    QCOMPARE(installation.read(QStringLiteral("DATABASE"), key), held);
+}
+
+// The real box: a stored value that looks like markup is shown as it stands.
+void TestUserInput::storedMarkupShownAsItStands()
+{
+    ProgramFolderFixture folder;
+    folder.writeSettings("[REPORT]\r\nLOG_EXT=<b>abc</b>\r\n");
+    testsupport::ShownBoxes boxes;
+    const auto window = folder.openWindow();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().constFirst().caption, QStringLiteral("Tarvik POS Registration"));
+    QCOMPARE(boxes.boxes().constFirst().text, QStringLiteral("'<b>abc</b>' is not a valid floating point value."));
+    QVERIFY(!boxes.boxes().constFirst().richText);
+}
+
+QTEST_MAIN(TestUserInput)
+#include "tst_userinput.moc"
