@@ -274,8 +274,8 @@ template <typename Char> ini::Edit<Char> rewritten(ini::Text<Char> text, const P
                 ini::encode<Char>(encodeValue(value))};
 }
 
-// The file's aliases that this run changed take its changes; every other byte stays. Returns
-// the run's aliases that the file does not hold (any more), to be appended.
+// The file's aliases that this run changed take its changes; every other byte stays. The run's
+// aliases that the file does not hold (any more) go to `absent`, to be appended.
 template <typename Char>
 QByteArray withChanges(const QByteArray& bytes, ini::Text<Char> text, qsizetype offset, const Aliases& mine,
                        const QList<Change>& changes, QList<const Alias*>& absent)
