@@ -348,9 +348,9 @@ Model merged(Model base, Model view, const QList<Change>& changes)
     return base;
 }
 
-// Every line of `before` that was not touched stands in `after` as it was, in order; what
-// `after` holds besides are lines the save may write: blank lines, headers and entries of
-// the aliases and parameters this run changed. A touched line may be rewritten.
+// Every line of `before` stands in `after` in order: as it was, or, for a parameter line of an
+// alias this run changed, maybe rewritten in its place. What `after` holds besides are lines the
+// save may write: blank lines, headers and parameter lines of the aliases this run changed.
 template <typename Char>
 bool untouchedLinesKept(ini::Text<Char> before, ini::Text<Char> after, Model view, const QList<Change>& changes)
 {
@@ -365,7 +365,8 @@ bool untouchedLinesKept(ini::Text<Char> before, ini::Text<Char> after, Model vie
     {
         std::basic_string<Char> content;
         std::basic_string<Char> lineBreak;
-        bool ours = false; // a line the save may have written or rewritten
+        bool ours = false;  // a line the save may have written or rewritten
+        bool entry = false; // a parameter line, which keeps its place when rewritten
     };
     const auto linesOf = [&](ini::Text<Char> text, bool written) {
         std::vector<Line> lines;
@@ -387,7 +388,8 @@ bool untouchedLinesKept(ini::Text<Char> before, ini::Text<Char> after, Model vie
                 ours = sameName(name, QStringLiteral("TYPE")) || section->find(name);
             }
             lines.push_back(Line{std::basic_string<Char>(text.substr(line.begin, line.end - line.begin)),
-                                 std::basic_string<Char>(text.substr(line.end, line.next - line.end)), ours});
+                                 std::basic_string<Char>(text.substr(line.end, line.next - line.end)), ours,
+                                 parsed.kind == ini::LineKind::Entry});
         }
         return lines;
     };
@@ -400,10 +402,12 @@ bool untouchedLinesKept(ini::Text<Char> before, ini::Text<Char> after, Model vie
         const auto kept = [&] {
             return now[j].content == old[i].content && (now[j].lineBreak == old[i].lineBreak || lastWithoutBreak);
         };
-        if (old[i].ours) {
-            // Kept, or rewritten: then its new text is one of the lines skipped below.
-            if (j < now.size() && kept())
-                ++j;
+        if (old[i].ours && old[i].entry) {
+            // Kept, or rewritten in its place; lines are inserted only after a section's last
+            // parameter line, so none comes before it.
+            if (j == now.size() || !(kept() || now[j].ours))
+                return false;
+            ++j;
             continue;
         }
         while (j < now.size() && !kept()) {

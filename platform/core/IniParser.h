@@ -12,8 +12,9 @@
 #include <type_traits>
 #include <vector>
 
-// The scanner behind IniFile. It works on the file's own code units: bytes (UTF-8 is the
-// ANSI code page), or UTF-16 units for a file that starts with a UTF-16LE byte-order mark.
+// The scanner behind IniFile and the alias configuration. It works on the file's own code units:
+// bytes (UTF-8 is the ANSI code page) behind a UTF-8 byte-order mark if there is one, or UTF-16
+// units for a file that starts with a UTF-16LE byte-order mark.
 // Positions are indexes into that text, so a write can splice the original bytes.
 namespace tarvik::ini {
 
