@@ -312,13 +312,13 @@ QByteArray builtFrom(const QByteArray& input, const QByteArray& section, const Q
     return file;
 }
 
-// A line break or a NUL put into the section, the key or the value, as the flags choose.
-void breakOneName(unsigned flags, QString& section, QString& key, QString& value)
+// A line break or a NUL put into the section, the key or the value, as `choice` picks.
+void breakOneName(unsigned choice, QString& section, QString& key, QString& value)
 {
     static const QString breakers[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
                                        QString(1, QChar(0))};
-    QString& target = (flags >> 4 & 3) == 0 ? section : (flags >> 4 & 3) == 1 ? key : value;
-    target.insert(target.size() / 2, breakers[flags >> 6 & 3]);
+    QString& target = (choice & 3) == 0 ? section : (choice & 3) == 1 ? key : value;
+    target.insert(target.size() / 2, breakers[choice >> 2 & 3]);
 }
 
 QString fileName()
@@ -344,9 +344,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString key = QString::fromUtf8(keys[data[1] % std::size(keys)]);
     QString value = valueFor(data[2]);
     const unsigned flags = data[3];
-    const bool refused = flags & 8;
+    // One input in four takes the refusal path.
+    const bool refused = (flags & 24) == 24;
     if (refused)
-        breakOneName(flags, section, key, value);
+        breakOneName(data[2] >> 4, section, key, value);
     QByteArray before(reinterpret_cast<const char*>(data + 4), static_cast<qsizetype>(size - 4));
     if (!(flags & 4))
         before = builtFrom(before, section.toUtf8(), key.toUtf8());

@@ -261,22 +261,8 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
     auto failErrno = [&](int code) { return fail(QString::fromLocal8Bit(std::strerror(code))); };
     if (name.isEmpty())
         return ReadState::Missing;
-    const QByteArray native = nativeName(name);
-    // Only a regular file is opened: opening a device can have effects of its own.
-    const auto notRegular = [&](const struct stat& st) {
-        return fail(S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
-                                        : QStringLiteral("it is not a regular file"));
-    };
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ReadState::Missing;
-        return failErrno(errno);
-    }
-    if (!S_ISREG(st.st_mode))
-        return notRegular(st);
-    // O_NONBLOCK, so that a FIFO put in the file's place meanwhile cannot make the open wait.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // O_NONBLOCK, so that opening a FIFO in the file's place does not wait for a writer.
+    const int fd = ::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ReadState::Missing;
@@ -287,10 +273,13 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat st;
     if (::fstat(fd, &st) != 0)
         return failErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("it is a folder"));
     if (!S_ISREG(st.st_mode))
-        return notRegular(st);
+        return fail(QStringLiteral("it is not a regular file"));
     const auto tooLarge = [&] { return fail(QStringLiteral("it is larger than %1 MiB").arg(maxReadSize >> 20)); };
     if (st.st_size > maxReadSize)
         return tooLarge();
