@@ -1,11 +1,10 @@
 // The settings-file reader and writer under libFuzzer. The input gives a file's bytes (as they
 // are, or built line by line from them); one key picked by the first bytes is written. Then the key must read back as
 // Windows would read the written value, every other key must read as before, and only the key's line may change (or the
-// new text be inserted).
-//
-// The reader and writer are compiled into this target so that the fuzzer's coverage
-// instrumentation sees them.
-#include "platform/core/IniFile.cpp"
+// new text be inserted). A name or value holding a line break or a NUL must be refused with the file left as it was.
+#include "platform/core/Exceptions.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/IniParser.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,6 +312,15 @@ QByteArray builtFrom(const QByteArray& input, const QByteArray& section, const Q
     return file;
 }
 
+// A line break or a NUL put into the section, the key or the value, as `choice` picks.
+void breakOneName(unsigned choice, QString& section, QString& key, QString& value)
+{
+    static const QString breakers[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                       QString(1, QChar(0))};
+    QString& target = (choice & 3) == 0 ? section : (choice & 3) == 1 ? key : value;
+    target.insert(target.size() / 2, breakers[choice >> 2 & 3]);
+}
+
 QString fileName()
 {
     // On a RAM disk where there is one, since every write is flushed to the disk.
@@ -332,10 +340,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    const QString section = QString::fromUtf8(sections[data[0] % std::size(sections)]);
-    const QString key = QString::fromUtf8(keys[data[1] % std::size(keys)]);
-    const QString value = valueFor(data[2]);
+    QString section = QString::fromUtf8(sections[data[0] % std::size(sections)]);
+    QString key = QString::fromUtf8(keys[data[1] % std::size(keys)]);
+    QString value = valueFor(data[2]);
     const unsigned flags = data[3];
+    // One input in four takes the refusal path.
+    const bool refused = (flags & 24) == 24;
+    if (refused)
+        breakOneName(data[2] >> 4, section, key, value);
     QByteArray before(reinterpret_cast<const char*>(data + 4), static_cast<qsizetype>(size - 4));
     if (!(flags & 4))
         before = builtFrom(before, section.toUtf8(), key.toUtf8());
@@ -357,10 +369,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tarvik::IniFile ini(name);
     const std::map<Identity, QString> valuesBefore = readAll(ini, missing ? Entries() : entriesIn(before));
 
+    bool thrown = false;
     try {
         ini.writeString(section, key, value);
-    } catch (const tarvik::Exception&) {
-        check(false);
+    } catch (const tarvik::Exception& e) {
+        thrown = e.message() == QStringLiteral("Unable to write to ") + name;
+        check(thrown);
+    }
+    check(thrown == refused);
+    if (refused) {
+        QFile file(name);
+        check(missing ? !file.exists() : file.open(QIODevice::ReadOnly) && file.readAll() == before);
+        return 0;
     }
 
     QFile file(name);
@@ -370,6 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(after == "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + "=" + value.toUtf8() + "\r\n");
     } else {
         check(ini::isUtf16(before) == ini::isUtf16(after));
+        check(ini::hasUtf8Mark(before) == ini::hasUtf8Mark(after));
         check(ini::isUtf16(before) ? bytesAsExpected<char16_t>(before, after, section, key, value)
                                    : bytesAsExpected<char>(before, after, section, key, value));
         // An odd last byte of a UTF-16 file stays where it was.

@@ -1,9 +1,8 @@
 // The .reg reader and writer under libFuzzer: no input may crash it, and writing one string
 // value must read back while every other key and value reads as before.
-//
-// The reader is compiled into this target so that the fuzzer's coverage instrumentation sees it.
-#include "platform/core/RegFile.cpp"
+#include "platform/core/RegFile.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <algorithm>

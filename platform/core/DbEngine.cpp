@@ -2,12 +2,17 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
+#include "platform/core/IniParser.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tarvik::db {
 
@@ -32,55 +37,30 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-bool isBlank(char c)
+bool isBlank(QChar c)
 {
-    return c == ' ' || c == '\t';
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QByteArray trimBlanks(const QByteArray& text)
+bool hasOuterBlanks(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QByteArray unquote(const QByteArray& value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.mid(1, value.size() - 2);
-    return value;
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
 }
 
 // Quotes a value that reading would otherwise change (outer blanks, or outer quotes of its own).
-QByteArray encodeValue(const QString& value)
+QString encodeValue(const QString& value)
 {
-    const QByteArray bytes = value.toUtf8();
-    if (bytes.isEmpty())
-        return bytes;
-    const bool outerBlank = isBlank(bytes.front()) || isBlank(bytes.back());
-    if (outerBlank || unquote(bytes).size() != bytes.size())
-        return '"' + bytes + '"';
-    return bytes;
-}
-
-QByteArray entryLine(const QString& name, const QString& value)
-{
-    return name.toUtf8() + '=' + encodeValue(value);
+    const bool ownQuotes = value.size() >= 2 &&
+                           (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+                           value.back() == value.front();
+    if (hasOuterBlanks(value) || ownQuotes)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
 }
 
 bool breaksLine(const QString& text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(u'\0'));
-}
-
-bool hasOuterBlanks(const QString& text)
-{
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    return !text.isEmpty() && (blank(text.front()) || blank(text.back()));
 }
 
 QString entryName(const QString& entry)
@@ -93,7 +73,8 @@ QString entryValue(const QString& entry)
     return entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
 }
 
-struct StartFailure
+// Why the configuration cannot be read; the text follows the file's name.
+struct Failure
 {
     QString reason;
 };
@@ -141,50 +122,248 @@ bool ParamList::contains(const QString& name) const
 
 namespace {
 
+// A "NAME=value" line as the file holds it: the line, and its name as spelled there.
+struct Place
+{
+    ini::Line line;
+    ini::Span name;
+};
+
 struct Parameter
 {
     QString name;
     QString value;
-    qsizetype line;
+    Place place;
 };
 
+// Places are positions in the text the alias was read from; they serve the save that read it.
 struct Alias
 {
     QString name;
     QString driver;
-    qsizetype headerLine;
+    Place driverPlace;
+    // Where a new parameter line goes: after the alias's last line of a parameter.
+    size_t insertAt = 0;
+    bool insertNeedsBreak = false;
     QList<Parameter> params;
 
-    Parameter* find(const QString& paramName)
+    const Parameter* find(const QString& paramName) const
     {
-        for (auto& p : params) {
+        for (const auto& p : params) {
             if (sameName(p.name, paramName))
                 return &p;
         }
         return nullptr;
     }
+    Parameter* find(const QString& paramName) { return const_cast<Parameter*>(std::as_const(*this).find(paramName)); }
 };
+
+using Aliases = QList<Alias>;
+
+// The first section of a name counts, as in any INI file.
+template <typename List> auto findAlias(List& aliases, const QString& name) -> decltype(&aliases.front())
+{
+    for (auto& alias : aliases) {
+        if (sameName(alias.name, name))
+            return &alias;
+    }
+    return nullptr;
+}
+
+// What this run changed since its last save: an added alias is the run's as a whole, a modified
+// one only in the parameters it set.
+struct Change
+{
+    QString alias;
+    bool added = false;
+    QStringList params;
+};
+
+template <typename Char> QString unquoted(ini::Text<Char> text, ini::Span span)
+{
+    ini::Text<Char> value = text.substr(span.begin, span.size());
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return ini::decode(value);
+}
+
+template <typename Char> Aliases parseAliases(ini::Text<Char> text)
+{
+    Aliases aliases;
+    qsizetype number = 0;
+    qsizetype headerNumber = 0;
+    auto fail = [](qsizetype line, const QString& reason) {
+        return Failure{QStringLiteral("line %1: %2").arg(line).arg(reason)};
+    };
+    auto finish = [&] {
+        if (!aliases.isEmpty() && aliases.last().driver.isEmpty())
+            throw fail(headerNumber, QStringLiteral("alias '%1' has no %2").arg(aliases.last().name, kDriverKey));
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        const ini::Line line = ini::lineAt(text, pos);
+        pos = line.next;
+        ++number;
+        const ini::ParsedLine parsed = ini::parseLine(text, line);
+        if (parsed.kind == ini::LineKind::Blank || parsed.kind == ini::LineKind::Comment)
+            continue;
+        const QString name = ini::decode(text.substr(parsed.name.begin, parsed.name.size()));
+        if (parsed.kind == ini::LineKind::Header) {
+            finish();
+            if (name.isEmpty())
+                throw fail(number, QStringLiteral("alias without a name"));
+            headerNumber = number;
+            Alias alias;
+            alias.name = name;
+            alias.insertAt = line.next;
+            alias.insertNeedsBreak = !line.hasBreak();
+            aliases.append(alias);
+            continue;
+        }
+        if (!parsed.hasValue || name.isEmpty())
+            throw fail(number, QStringLiteral("neither an [alias] header, a comment nor a NAME=value line"));
+        if (aliases.isEmpty())
+            throw fail(number, QStringLiteral("parameter outside any alias"));
+        Alias& alias = aliases.last();
+        alias.insertAt = line.next;
+        alias.insertNeedsBreak = !line.hasBreak();
+        const Place place{line, parsed.name};
+        const QString value = unquoted(text, parsed.value);
+        if (sameName(name, kDriverKey)) {
+            if (alias.driver.isEmpty()) {
+                alias.driver = value;
+                alias.driverPlace = place;
+            }
+        } else if (!alias.find(name)) {
+            alias.params.append(Parameter{name, value, place});
+        }
+    }
+    finish();
+    return aliases;
+}
+
+Aliases parseConfiguration(const QByteArray& bytes)
+{
+    return ini::withText(bytes, [](auto text, qsizetype) { return parseAliases(text); });
+}
+
+// The file's bytes; a missing file is an empty configuration.
+QByteArray readConfiguration(const QString& fileName)
+{
+    QByteArray bytes;
+    QString error;
+    if (files::readRegularFile(fileName, bytes, &error) == files::ReadState::Unreadable)
+        throw Failure{QStringLiteral("cannot be read: %1").arg(error)};
+    return bytes;
+}
+
+template <typename Char> std::basic_string<Char> lineBreak()
+{
+    return {Char('\r'), Char('\n')};
+}
+
+template <typename Char> std::basic_string<Char> entryLine(const QString& name, const QString& value)
+{
+    return ini::encode<Char>(name + QLatin1Char('=') + encodeValue(value)) + lineBreak<Char>();
+}
+
+// The line at `place` given a new value; the name keeps its spelling.
+template <typename Char> ini::Edit<Char> rewritten(ini::Text<Char> text, const Place& place, const QString& value)
+{
+    return {place.line.begin, place.line.end,
+            std::basic_string<Char>(text.substr(place.name.begin, place.name.size())) + Char('=') +
+                ini::encode<Char>(encodeValue(value))};
+}
+
+// The file's aliases that this run changed take its changes; every other byte stays. The run's
+// aliases that the file does not hold (any more) go to `absent`, to be appended.
+template <typename Char>
+QByteArray withChanges(const QByteArray& bytes, ini::Text<Char> text, qsizetype offset, const Aliases& mine,
+                       const QList<Change>& changes, QList<const Alias*>& absent)
+{
+    const Aliases theirs = parseAliases(text);
+    std::vector<ini::Edit<Char>> edits;
+    for (const Change& change : changes) {
+        const Alias& alias = *findAlias(mine, change.alias);
+        const Alias* found = findAlias(theirs, change.alias);
+        if (!found) {
+            // Added by this run, or modified here and deleted meanwhile by another program:
+            // the run's alias as it stands.
+            absent.append(&alias);
+            continue;
+        }
+        QStringList names = change.params;
+        if (change.added) {
+            if (found->driver != alias.driver)
+                edits.push_back(rewritten(text, found->driverPlace, alias.driver));
+            names.clear();
+            for (const auto& p : alias.params)
+                names.append(p.name);
+        }
+        std::basic_string<Char> inserted;
+        for (const QString& name : names) {
+            const Parameter& p = *alias.find(name);
+            if (const Parameter* present = found->find(name)) {
+                if (present->value != p.value)
+                    edits.push_back(rewritten(text, present->place, p.value));
+            } else {
+                inserted += entryLine<Char>(p.name, p.value);
+            }
+        }
+        if (!inserted.empty())
+            edits.push_back({found->insertAt, found->insertAt,
+                             (found->insertNeedsBreak ? lineBreak<Char>() : std::basic_string<Char>()) + inserted});
+    }
+    std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    return ini::withEdits<Char>(bytes, offset, edits);
+}
+
+// The aliases appended at the end, each after a blank line.
+QByteArray withAppended(const QByteArray& bytes, const QList<const Alias*>& aliases)
+{
+    if (aliases.isEmpty())
+        return bytes;
+    return ini::withText(bytes, [&](auto text, qsizetype offset) {
+        using Char = typename decltype(text)::value_type;
+        std::basic_string<Char> block;
+        if (!text.empty()) {
+            size_t end = text.size();
+            if (ini::isBreak(text[end - 1])) {
+                --end;
+                if (text[end] == '\n' && end > 0 && text[end - 1] == '\r')
+                    --end;
+            } else {
+                block = lineBreak<Char>();
+            }
+            size_t begin = end;
+            while (begin > 0 && !ini::isBreak(text[begin - 1]))
+                --begin;
+            if (ini::trimmed(text, begin, end).size() != 0)
+                block += lineBreak<Char>();
+        }
+        for (const Alias* alias : aliases) {
+            if (alias != aliases.front())
+                block += lineBreak<Char>();
+            block += ini::encode<Char>(QLatin1Char('[') + alias->name + QLatin1Char(']')) + lineBreak<Char>();
+            block += entryLine<Char>(kDriverKey, alias->driver);
+            for (const auto& p : alias->params)
+                block += entryLine<Char>(p.name, p.value);
+        }
+        return ini::withEdits<Char>(bytes, offset, {ini::Edit<Char>{text.size(), text.size(), block}});
+    });
+}
 
 } // namespace
 
-// The file is kept line by line so that saving gives back every line the tool did not change
-// byte for byte; aliases and parameters point at their lines.
+// The configuration as this run sees it: the file as last read, with the run's changes, which a
+// save lays on the file as it is by then.
 struct Session::Engine
 {
     QString fileName;
     QString failure; // set when the engine could not start
-    QList<QByteArray> lines;
-    QList<Alias> aliases;
+    Aliases aliases;
+    QList<Change> changes;
 
-    // The first section of a name counts, as in any INI file.
-    Alias* find(const QString& name)
-    {
-        for (auto& alias : aliases) {
-            if (sameName(alias.name, name))
-                return &alias;
-        }
-        return nullptr;
-    }
+    Alias* find(const QString& name) { return findAlias(aliases, name); }
 
     Alias& existing(const QString& name)
     {
@@ -194,75 +373,16 @@ struct Session::Engine
         return *alias;
     }
 
-    void load();
-    void parse(const QByteArray& data);
+    Change& changeOf(const QString& name)
+    {
+        for (auto& change : changes) {
+            if (sameName(change.alias, name))
+                return change;
+        }
+        changes.append(Change{name, false, {}});
+        return changes.last();
+    }
 };
-
-void Session::Engine::load()
-{
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return;
-    if (info.isDir())
-        throw StartFailure{QStringLiteral("%1: cannot be read: it is a folder").arg(fileName)};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StartFailure{QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString())};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StartFailure{QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString())};
-    parse(data);
-}
-
-void Session::Engine::parse(const QByteArray& data)
-{
-    lines = data.split('\n');
-    if (data.isEmpty() || data.endsWith('\n'))
-        lines.removeLast();
-    for (auto& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-
-    auto fail = [this](qsizetype index, const QString& reason) {
-        return StartFailure{QStringLiteral("%1 line %2: %3").arg(fileName).arg(index + 1).arg(reason)};
-    };
-    auto finish = [&] {
-        if (!aliases.isEmpty() && aliases.last().driver.isEmpty())
-            throw fail(aliases.last().headerLine,
-                       QStringLiteral("alias '%1' has no %2").arg(aliases.last().name, kDriverKey));
-    };
-
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray text = trimBlanks(lines[i]);
-        if (text.isEmpty() || text.startsWith(';'))
-            continue;
-        if (text.startsWith('[')) {
-            finish();
-            const qsizetype close = text.indexOf(']');
-            const QByteArray name = trimBlanks(text.mid(1, close < 0 ? -1 : close - 1));
-            if (name.isEmpty())
-                throw fail(i, QStringLiteral("alias without a name"));
-            aliases.append(Alias{QString::fromUtf8(name), QString(), i, {}});
-            continue;
-        }
-        const qsizetype equals = text.indexOf('=');
-        if (equals <= 0)
-            throw fail(i, QStringLiteral("neither an [alias] header, a comment nor a NAME=value line"));
-        if (aliases.isEmpty())
-            throw fail(i, QStringLiteral("parameter outside any alias"));
-        Alias& alias = aliases.last();
-        const QString name = QString::fromUtf8(trimBlanks(text.left(equals)));
-        const QString value = QString::fromUtf8(unquote(trimBlanks(text.mid(equals + 1))));
-        if (sameName(name, kDriverKey)) {
-            if (alias.driver.isEmpty())
-                alias.driver = value;
-        } else if (!alias.find(name)) {
-            alias.params.append(Parameter{name, value, i});
-        }
-    }
-    finish();
-}
 
 void Session::EngineDeleter::operator()(Engine* engine) const
 {
@@ -291,11 +411,11 @@ Session::Engine& Session::engine()
         m_engine.reset(new Engine);
         m_engine->fileName = configFileName();
         try {
-            m_engine->load();
-        } catch (const StartFailure& failure) {
-            m_engine->lines.clear();
+            m_engine->aliases = parseConfiguration(readConfiguration(m_engine->fileName));
+        } catch (const Failure& failure) {
             m_engine->aliases.clear();
-            m_engine->failure = QStringLiteral("Cannot start the database engine: ") + failure.reason;
+            m_engine->failure =
+                QStringLiteral("Cannot start the database engine: %1: %2").arg(m_engine->fileName, failure.reason);
         }
     }
     // A failed start stays failed: every later operation reports it again.
@@ -330,7 +450,9 @@ void Session::modifyAlias(const QString& name, const ParamList& params)
     for (const auto& entry : params.entries()) {
         if (Parameter* p = alias.find(entryName(entry))) {
             p->value = entryValue(entry);
-            e.lines[p->line] = entryLine(p->name, p->value);
+            Change& change = e.changeOf(alias.name);
+            if (!change.params.contains(p->name))
+                change.params.append(p->name);
         }
     }
 }
@@ -358,29 +480,45 @@ void Session::addAlias(const QString& name, const QString& driver, const ParamLi
             throw refuse(QStringLiteral("the value of '%1' holds a line break").arg(paramName));
     }
 
-    if (!e.lines.isEmpty() && !trimBlanks(e.lines.last()).isEmpty())
-        e.lines.append(QByteArray());
-    Alias alias{name, driver, e.lines.size(), {}};
-    e.lines.append('[' + name.toUtf8() + ']');
-    e.lines.append(entryLine(kDriverKey, driver));
-    for (const auto& entry : params.entries()) {
-        alias.params.append(Parameter{entryName(entry), entryValue(entry), e.lines.size()});
-        e.lines.append(entryLine(alias.params.last().name, alias.params.last().value));
-    }
+    Alias alias;
+    alias.name = name;
+    alias.driver = driver;
+    for (const auto& entry : params.entries())
+        alias.params.append(Parameter{entryName(entry), entryValue(entry), {}});
     e.aliases.append(alias);
+    e.changeOf(name).added = true;
 }
 
 void Session::saveConfigFile()
 {
     Engine& e = engine();
-    QByteArray data;
-    for (const auto& line : e.lines)
-        data += line + "\r\n";
-    QDir().mkpath(QFileInfo(e.fileName).absolutePath());
-    QString error;
-    if (!files::writeFileAtomically(e.fileName, data, &error))
-        throw EDBEngineError(
-            QStringLiteral("Cannot save the database engine configuration to %1: %2").arg(e.fileName, error));
+    auto failure = [&](const QString& reason) {
+        return EDBEngineError(
+            QStringLiteral("Cannot save the database engine configuration to %1: %2").arg(e.fileName, reason));
+    };
+    // Other programs of the suite write the file too: the file as it is now is the base.
+    QByteArray current;
+    QByteArray merged;
+    Aliases saved;
+    try {
+        current = readConfiguration(e.fileName);
+        QList<const Alias*> absent;
+        merged = ini::withText(current, [&](auto text, qsizetype offset) {
+            return withChanges(current, text, offset, e.aliases, e.changes, absent);
+        });
+        merged = withAppended(merged, absent);
+        saved = parseConfiguration(merged);
+    } catch (const Failure& garbled) {
+        throw failure(garbled.reason);
+    }
+    if (merged != current) {
+        QDir().mkpath(QFileInfo(e.fileName).absolutePath());
+        QString error;
+        if (!files::writeFileAtomically(e.fileName, merged, &error))
+            throw failure(error);
+    }
+    e.aliases = saved;
+    e.changes.clear();
 }
 
 } // namespace tarvik::db

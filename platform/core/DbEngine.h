@@ -27,8 +27,8 @@ private:
 };
 
 // The database engine's default session. The engine starts at the session's first operation
-// by loading its configuration file; every failure raises tarvik::EDBEngineError with a text
-// that names the file and the reason.
+// by loading its configuration file, an INI file (UTF-8, or UTF-16LE after its byte-order mark);
+// every failure raises tarvik::EDBEngineError with a text that names the file and the reason.
 class Session
 {
 public:
@@ -42,7 +42,12 @@ public:
     void modifyAlias(const QString& name, const ParamList& params);
     // A persistent alias with this driver and these parameters.
     void addAlias(const QString& name, const QString& driver, const ParamList& params);
-    // Writes the whole configuration atomically, creating its folder when missing.
+    // Lays this run's changes since its last save (the aliases it added, the parameters it
+    // modified) on the file as it is now, which other programs may have changed meanwhile, and
+    // writes it atomically, creating its folder when missing; every other line stays byte for
+    // byte. An alias this run modified that is gone from the file is written whole again. A file
+    // that cannot be read or no longer reads as a configuration is not replaced. Afterwards the
+    // session sees the file as saved.
     void saveConfigFile();
 
     // The configuration file: TARVIK_ALIAS_CONFIG, else $XDG_CONFIG_HOME/tarvik-pos/aliases.cfg.

@@ -401,6 +401,62 @@ void setUnnamedTemporaryFiles(bool allowed)
     unnamedTemporaryFiles = allowed;
 }
 
+ReadState readRegularFile(const QString& name, QByteArray& contents, QString* error)
+{
+    contents.clear();
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return ReadState::Unreadable;
+    };
+    auto failErrno = [&](int code) { return fail(QString::fromLocal8Bit(std::strerror(code))); };
+    if (name.isEmpty())
+        return ReadState::Missing;
+    // O_NONBLOCK, so that opening a FIFO in the file's place does not wait for a writer.
+    const int fd = ::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadState::Missing;
+        return failErrno(errno);
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("it is a folder"));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("it is not a regular file"));
+    const auto tooLarge = [&] { return fail(QStringLiteral("it is larger than %1 MiB").arg(maxReadSize >> 20)); };
+    if (st.st_size > maxReadSize)
+        return tooLarge();
+    // One byte more than the size, to notice a file that grows while it is read.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (filled > maxReadSize)
+                return tooLarge();
+            data.resize(std::min(data.size() * 2, maxReadSize + 1));
+        }
+        const ssize_t n = ::read(fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failErrno(errno);
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    data.resize(filled);
+    contents = std::move(data);
+    return ReadState::Read;
+}
+
 QString configFile(const char* variable, const QString& name)
 {
     const QString configured = qEnvironmentVariable(variable);

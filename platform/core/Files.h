@@ -45,6 +45,18 @@ bool deleteFile(const QString& name);
 // For tests: writes as on a file system without unnamed temporary files (O_TMPFILE).
 void setUnnamedTemporaryFiles(bool allowed);
 
+// The most a whole-file read takes: the files read whole are small, and a bound keeps a runaway
+// file from filling the memory.
+constexpr qsizetype maxReadSize = qsizetype(16) << 20;
+
+enum class ReadState { Read, Missing, Unreadable };
+
+// Reads a regular file (links followed) whole into `contents`. Missing when nothing has the name;
+// Unreadable, with the reason in `error`, for a folder, a FIFO, a device or anything else that is
+// not a regular file (none of which can make the call wait), for a file larger than maxReadSize,
+// and when the read fails.
+ReadState readRegularFile(const QString& name, QByteArray& contents, QString* error = nullptr);
+
 // The file named by the environment variable `variable`, else `name` in the suite's folder of the
 // user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos when that is unset).
 QString configFile(const char* variable, const QString& name);

@@ -1,58 +1,13 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/Convert.h"
-
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniParser.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <climits>
-#include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tarvik {
 
 namespace {
-
-enum class FileState { Read, Missing, Unreadable };
-
-FileState readWholeFile(const QString& fileName, QByteArray& contents)
-{
-    const QByteArray name = QFile::encodeName(fileName);
-    // O_NONBLOCK, so that a FIFO in the file's place cannot hang a read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
-    FileState state = FileState::Unreadable;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // One byte more than the size, to notice a file that grows while it is read.
-        contents.resize(qsizetype(st.st_size) + 1);
-        qsizetype filled = 0;
-        for (;;) {
-            if (filled == contents.size())
-                contents.resize(contents.size() * 2);
-            const ssize_t n = ::read(fd, contents.data() + filled, static_cast<size_t>(contents.size() - filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0) {
-                    contents.resize(filled);
-                    state = FileState::Read;
-                }
-                break;
-            }
-            filled += n;
-        }
-    }
-    ::close(fd);
-    return state;
-}
 
 bool holdsLineBreakOrNul(const QString& text)
 {
@@ -92,15 +47,7 @@ QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype
         insert += Char('[') + sectionName + Char(']') + lineBreak + keyName + Char('=') + valueText + lineBreak;
     }
 
-    const auto unit = qsizetype(sizeof(Char));
-    const qsizetype head = offset + qsizetype(from) * unit;
-    const qsizetype tail = offset + qsizetype(to) * unit;
-    QByteArray result;
-    result.reserve(contents.size() + qsizetype(insert.size()) * unit);
-    result.append(contents.constData(), head);
-    ini::appendUnits(result, insert);
-    result.append(contents.constData() + tail, contents.size() - tail);
-    return result;
+    return ini::withEdits<Char>(contents, offset, {ini::Edit<Char>{from, to, insert}});
 }
 
 } // namespace
@@ -108,7 +55,7 @@ QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     QByteArray contents;
-    if (readWholeFile(m_fileName, contents) != FileState::Read)
+    if (files::readRegularFile(m_fileName, contents) != files::ReadState::Read)
         return defaultValue;
     return ini::withText(contents, [&](auto text, qsizetype) {
         using Char = typename decltype(text)::value_type;
@@ -129,11 +76,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
         throw failure();
     QByteArray contents;
-    const FileState state = readWholeFile(m_fileName, contents);
-    if (state == FileState::Unreadable)
+    const files::ReadState state = files::readRegularFile(m_fileName, contents);
+    if (state == files::ReadState::Unreadable)
         throw failure();
     QByteArray updated;
-    if (state == FileState::Missing) {
+    if (state == files::ReadState::Missing) {
         updated = "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + '=' + value.toUtf8() + "\r\n";
     } else {
         updated = ini::withText(contents, [&](auto text, qsizetype offset) {

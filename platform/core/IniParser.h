@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
-// The scanner behind IniFile. It works on the file's own code units: bytes (UTF-8 is the
-// ANSI code page), or UTF-16 units for a file that starts with a UTF-16LE byte-order mark.
+// The scanner behind IniFile and the alias configuration. It works on the file's own code units:
+// bytes (UTF-8 is the ANSI code page) behind a UTF-8 byte-order mark if there is one, or UTF-16
+// units for a file that starts with a UTF-16LE byte-order mark.
 // Positions are indexes into that text, so a write can splice the original bytes.
 namespace tarvik::ini {
 
@@ -262,14 +264,21 @@ inline std::u16string utf16Units(const QByteArray& bytes)
     return units;
 }
 
-// Calls work(text, offset) with the file's text and the byte offset at which it begins.
+inline bool hasUtf8Mark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF");
+}
+
+// Calls work(text, offset) with the file's text and the byte offset at which it begins: behind
+// the byte-order mark of a UTF-16LE or a UTF-8 file, which a rewrite keeps.
 template <typename Work> auto withText(const QByteArray& bytes, Work&& work)
 {
     if (isUtf16(bytes)) {
         const std::u16string units = utf16Units(bytes);
         return work(Text<char16_t>(units), qsizetype(2));
     }
-    return work(Text<char>(bytes.constData(), static_cast<size_t>(bytes.size())), qsizetype(0));
+    const qsizetype offset = hasUtf8Mark(bytes) ? 3 : 0;
+    return work(Text<char>(bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset)), offset);
 }
 
 template <typename Char> std::basic_string<Char> encode(const QString& text)
@@ -301,6 +310,36 @@ inline void appendUnits(QByteArray& out, Text<char16_t> units)
         out.append(char(unit & 0xFF));
         out.append(char(unit >> 8));
     }
+}
+
+// The units [from, to) of a file's text replaced by `units`.
+template <typename Char> struct Edit
+{
+    size_t from = 0;
+    size_t to = 0;
+    std::basic_string<Char> units;
+};
+
+// The file's bytes with the edits made, given in order of position and not overlapping; the text
+// begins at byte `offset`. Every other byte stays as it was (an odd last byte of a UTF-16 file too).
+template <typename Char>
+QByteArray withEdits(const QByteArray& bytes, qsizetype offset, const std::vector<Edit<Char>>& edits)
+{
+    const auto unit = qsizetype(sizeof(Char));
+    QByteArray result;
+    qsizetype grown = 0;
+    for (const auto& edit : edits)
+        grown += qsizetype(edit.units.size()) * unit;
+    result.reserve(bytes.size() + grown);
+    qsizetype copied = 0;
+    for (const auto& edit : edits) {
+        const qsizetype head = offset + qsizetype(edit.from) * unit;
+        result.append(bytes.constData() + copied, head - copied);
+        appendUnits(result, Text<Char>(edit.units));
+        copied = offset + qsizetype(edit.to) * unit;
+    }
+    result.append(bytes.constData() + copied, bytes.size() - copied);
+    return result;
 }
 
 // The value as ReadString hands it over. Windows returns values as C strings, so a NUL ends

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +69,35 @@ const QByteArray kThreeAliases = "; aliases of the suite\r\n"
                                  "server name=old:/db/TarvHis.gdb\r\n"
                                  "User Name=SYSDBA\r\n";
 
+// Every alias the tests use, with its parameters; absent aliases are left out.
+QMap<QString, QStringList> knownAliases()
+{
+    QMap<QString, QStringList> result;
+    for (const QString& name : {u"TarvSys"_s, u"Other"_s, u"TarvHis"_s, u"TarvApp"_s, u"TarvStk"_s}) {
+        if (session().isAlias(name))
+            result.insert(name, aliasParams(name));
+    }
+    return result;
+}
+
+// What the session holds after a save is what a fresh start reads from the file.
+void verifySessionSeesFile()
+{
+    const QMap<QString, QStringList> held = knownAliases();
+    session().reset();
+    QCOMPARE(knownAliases(), held);
+}
+
+QByteArray utf16(const QByteArray& utf8)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestDbEngine : public QObject
@@ -94,6 +126,14 @@ private Q_SLOTS:
     void saveCreatesMissingFolder();
     void saveFailure_data();
     void saveFailure();
+    void saveMergesOtherProgramsChanges();
+    void saveMeetsOtherProgramsEdits_data();
+    void saveMeetsOtherProgramsEdits();
+    void savedChangesAreNotRepeated();
+    void saveRefusesUnreadableFile_data();
+    void saveRefusesUnreadableFile();
+    void byteOrderMarks_data();
+    void byteOrderMarks();
 
 private:
     QString configIn(const QString& relative)
@@ -185,10 +225,13 @@ void TestDbEngine::missingFileIsEmpty()
 
 void TestDbEngine::cannotStart_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
+    QTest::addColumn<QByteArray>("content"); // empty: `reason` names what stands in the file's place
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("a folder in the file's place") << QByteArray() << QStringLiteral("folder");
+    QTest::newRow("a FIFO in the file's place") << QByteArray() << QStringLiteral("fifo");
+    QTest::newRow("a device in the file's place") << QByteArray() << QStringLiteral("device");
+    QTest::newRow("a file beyond the read bound") << QByteArray() << QStringLiteral("oversized");
     QTest::newRow("a garbled line") << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\nthis is no parameter\r\n")
                                     << QStringLiteral("line 3");
     QTest::newRow("a line of a name without a value sign")
@@ -212,10 +255,16 @@ void TestDbEngine::cannotStart()
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
     const QString file = Session::configFileName();
-    if (content.isEmpty())
-        QVERIFY(QDir().mkpath(file));
-    else
+    static const QHash<QString, QString> reasons = {{u"folder"_s, u"it is a folder"_s},
+                                                    {u"fifo"_s, u"it is not a regular file"_s},
+                                                    {u"device"_s, u"it is not a regular file"_s},
+                                                    {u"oversized"_s, u"it is larger than 16 MiB"_s}};
+    if (content.isEmpty()) {
+        QVERIFY(testsupport::placeUnreadable(file, reason));
+        reason = reasons.value(reason);
+    } else {
         writeAll(file, content);
+    }
 
     ParamList list = params({u"USER NAME=QELDBA"_s});
     const QList<std::function<void()>> operations = {
@@ -394,8 +443,8 @@ void TestDbEngine::saveKeepsUntouchedLines()
     session().addAlias(QStringLiteral("TarvApp"), QStringLiteral("INTRBASE"), params({u"USER NAME=QELDBA"_s}));
     session().saveConfigFile();
 
-    QByteArray expected = kThreeAliases;
-    expected.replace("PATH  =  \"/srv/other data\" \r\n", "PATH=/srv/new\r\n");
+    QByteArray expected = lfOnly;
+    expected.replace("PATH  =  \"/srv/other data\" \n", "PATH=/srv/new\n");
     expected += "; trailing comment\r\n\r\n[TarvApp]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n";
     QCOMPARE(readAll(file), expected);
 }
@@ -440,6 +489,182 @@ void TestDbEngine::saveFailure()
     QVERIFY2(error.contains(file), qPrintable(error));
     QCOMPARE(readAll(readOnlyFolder ? file : folder), old);
     QCOMPARE(QDir(readOnlyFolder ? folder : m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestDbEngine::saveMergesOtherProgramsChanges()
+{
+    const QString file = Session::configFileName();
+    writeAll(file, kThreeAliases);
+    session().modifyAlias(QStringLiteral("TarvSys"),
+                          params({u"SERVER NAME=/new/TarvSys.gdb"_s, u"USER NAME=SYSDBA"_s}));
+    session().addAlias(QStringLiteral("TarvApp"), QStringLiteral("INTRBASE"),
+                       params({u"SERVER NAME=/db/TarvApp.gdb"_s, u"USER NAME=QELDBA"_s}));
+
+    // Meanwhile another program of the suite edits the file its own way.
+    QByteArray other = kThreeAliases;
+    other.replace("OPEN MODE = READ/WRITE\r\n", "OPEN MODE = READ ONLY\n; set by the back office\n");
+    other.replace("server name=old:/db/TarvHis.gdb", "server name=other:/db/TarvHis.gdb");
+    other += "\r\n[TarvStk]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n";
+    writeAll(file, other);
+
+    session().saveConfigFile();
+    QByteArray expected = other;
+    expected.replace("SERVER NAME=/data/Db/TarvSys.gdb\r\nUSER NAME=QELDBA\r\n",
+                     "SERVER NAME=/new/TarvSys.gdb\r\nUSER NAME=SYSDBA\r\n");
+    expected += "\r\n[TarvApp]\r\nTYPE=INTRBASE\r\nSERVER NAME=/db/TarvApp.gdb\r\nUSER NAME=QELDBA\r\n";
+    QCOMPARE(readAll(file), expected);
+
+    QVERIFY(session().isAlias(QStringLiteral("TarvStk")));
+    QCOMPARE(aliasParams(QStringLiteral("TarvSys")),
+             (QStringList{u"SERVER NAME=/new/TarvSys.gdb"_s, u"USER NAME=SYSDBA"_s, u"OPEN MODE=READ ONLY"_s}));
+    QCOMPARE(aliasParams(QStringLiteral("TarvHis")),
+             (QStringList{u"server name=other:/db/TarvHis.gdb"_s, u"User Name=SYSDBA"_s}));
+    verifySessionSeesFile();
+}
+
+void TestDbEngine::saveMeetsOtherProgramsEdits_data()
+{
+    QTest::addColumn<bool>("add"); // else modify
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QByteArray>("other");    // the file as another program left it
+    QTest::addColumn<QByteArray>("expected"); // the file after the save
+
+    const QByteArray his = "[TarvHis]\r\nTYPE=INTRBASE\r\nserver name=old:/db/TarvHis.gdb\r\nUser Name=SYSDBA\r\n";
+    QByteArray withoutHis = kThreeAliases;
+    withoutHis.replace(his, "");
+    QTest::newRow("modified alias deleted meanwhile is written whole again")
+        << false << u"TarvHis"_s << QStringList{u"SERVER NAME=srv:/db/TarvHis.gdb"_s} << withoutHis
+        << withoutHis + "[TarvHis]\r\nTYPE=INTRBASE\r\nserver name=srv:/db/TarvHis.gdb\r\nUser Name=SYSDBA\r\n";
+
+    QByteArray withoutUser = kThreeAliases;
+    withoutUser.replace("User Name=SYSDBA\r\n", "");
+    QByteArray userAgain = withoutUser;
+    userAgain.replace("server name=old:/db/TarvHis.gdb\r\n", "server name=old:/db/TarvHis.gdb\r\nUser Name=QELDBA\r\n");
+    QTest::newRow("modified parameter deleted meanwhile is written again")
+        << false << u"TarvHis"_s << QStringList{u"USER NAME=QELDBA"_s} << withoutUser << userAgain;
+
+    QTest::newRow("alias added here and there meanwhile")
+        << true << u"TarvApp"_s << QStringList{u"SERVER NAME=/db/TarvApp.gdb"_s, u"USER NAME=QELDBA"_s}
+        << kThreeAliases + "[tarvapp]\r\nTYPE = STANDARD\r\nPATH=/x\r\nuser name = OTHER\r\n; theirs"
+        << kThreeAliases +
+               "[tarvapp]\r\nTYPE=INTRBASE\r\nPATH=/x\r\nuser name=QELDBA\r\nSERVER NAME=/db/TarvApp.gdb\r\n; theirs";
+
+    QTest::newRow("file deleted meanwhile")
+        << false << u"TarvSys"_s << QStringList{u"USER NAME=SYSDBA"_s} << QByteArray()
+        << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=/data/Db/TarvSys.gdb\r\nUSER NAME=SYSDBA\r\n"
+                      "OPEN MODE=READ/WRITE\r\n");
+}
+
+void TestDbEngine::saveMeetsOtherProgramsEdits()
+{
+    QFETCH(bool, add);
+    QFETCH(QString, alias);
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, other);
+    QFETCH(QByteArray, expected);
+    const QString file = Session::configFileName();
+    writeAll(file, kThreeAliases);
+    if (add)
+        session().addAlias(alias, QStringLiteral("INTRBASE"), params(entries));
+    else
+        session().modifyAlias(alias, params(entries));
+
+    if (other.isEmpty())
+        QVERIFY(QFile::remove(file));
+    else
+        writeAll(file, other);
+    session().saveConfigFile();
+    QCOMPARE(readAll(file), expected);
+    verifySessionSeesFile();
+}
+
+void TestDbEngine::savedChangesAreNotRepeated()
+{
+    const QString file = Session::configFileName();
+    writeAll(file, kThreeAliases);
+    session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=SYSDBA"_s}));
+    session().saveConfigFile();
+
+    QByteArray other = readAll(file);
+    other.replace("USER NAME=SYSDBA", "USER NAME=OTHER");
+    writeAll(file, other);
+    session().modifyAlias(QStringLiteral("TarvHis"), params({u"USER NAME=QELDBA"_s}));
+    session().saveConfigFile();
+
+    QByteArray expected = other;
+    expected.replace("User Name=SYSDBA", "User Name=QELDBA");
+    QCOMPARE(readAll(file), expected);
+}
+
+void TestDbEngine::saveRefusesUnreadableFile_data()
+{
+    QTest::addColumn<QString>("kind"); // empty: the garbled content
+    QTest::addColumn<QByteArray>("garbled");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a garbled line") << QString() << QByteArray("[TarvSys]\r\nTYPE=INTRBASE\r\ngarbage\r\n")
+                                    << u"line 3: neither"_s;
+    QTest::newRow("an alias without TYPE") << QString() << kThreeAliases + "[TarvNew]\r\nSERVER NAME=x\r\n"
+                                           << u"alias 'TarvNew' has no TYPE"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s << QByteArray() << u"it is not a regular file"_s;
+    QTest::newRow("a device") << u"device"_s << QByteArray() << u"it is not a regular file"_s;
+}
+
+void TestDbEngine::saveRefusesUnreadableFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, garbled);
+    QFETCH(QString, reason);
+    const QString file = Session::configFileName();
+    writeAll(file, kThreeAliases);
+    session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=SYSDBA"_s}));
+
+    QVERIFY(QFile::remove(file));
+    if (kind.isEmpty())
+        writeAll(file, garbled);
+    else
+        QVERIFY(testsupport::placeUnreadable(file, kind));
+    const QString error = engineError([] { session().saveConfigFile(); });
+    QVERIFY2(error.contains(file) && error.contains(reason), qPrintable(error));
+    if (kind.isEmpty())
+        QCOMPARE(readAll(file), garbled);
+    else
+        QVERIFY(!QFileInfo(file).isFile() || QFileInfo(file).isSymLink());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+
+    // The change waits for a file that reads again.
+    QVERIFY(QFile::remove(file));
+    writeAll(file, kThreeAliases);
+    session().saveConfigFile();
+    QVERIFY(readAll(file).contains("USER NAME=SYSDBA\r\nOPEN MODE"));
+}
+
+void TestDbEngine::byteOrderMarks_data()
+{
+    QTest::addColumn<QByteArray>("mark"); // empty: UTF-16LE
+
+    QTest::newRow("UTF-16LE") << QByteArray();
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestDbEngine::byteOrderMarks()
+{
+    QFETCH(QByteArray, mark);
+    const auto encoded = [&](const QByteArray& utf8) { return mark.isEmpty() ? utf16(utf8) : mark + utf8; };
+    const QString file = Session::configFileName();
+    const QByteArray before = "[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=/old\r\nUSER NAME=QELDBA\r\n";
+    writeAll(file, encoded(before));
+    QCOMPARE(aliasParams(QStringLiteral("TarvSys")), (QStringList{u"SERVER NAME=/old"_s, u"USER NAME=QELDBA"_s}));
+
+    session().modifyAlias(QStringLiteral("TarvSys"), params({u"SERVER NAME=/d\u00E4ten/TarvSys.gdb"_s}));
+    session().addAlias(QStringLiteral("TarvApp"), QStringLiteral("INTRBASE"), params({u"USER NAME=\u20AC"_s}));
+    session().saveConfigFile();
+    QCOMPARE(readAll(file),
+             encoded("[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=/d\xC3\xA4ten/TarvSys.gdb\r\n"
+                     "USER NAME=QELDBA\r\n\r\n[TarvApp]\r\nTYPE=INTRBASE\r\nUSER NAME=\xE2\x82\xAC\r\n"));
+    verifySessionSeesFile();
+    QCOMPARE(aliasParams(QStringLiteral("TarvApp")), QStringList{u"USER NAME=\u20AC"_s});
 }
 
 QTEST_GUILESS_MAIN(TestDbEngine)

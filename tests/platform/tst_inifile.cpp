@@ -62,6 +62,8 @@ private Q_SLOTS:
     void failedWriteLeavesFile_data();
     void failedWriteLeavesFile();
     void writeThroughSymbolicLink();
+    void notARegularFile_data();
+    void notARegularFile();
 
 private:
     QString path(const QString& name = QStringLiteral("Register.ini")) const { return m_dir->filePath(name); }
@@ -153,8 +155,12 @@ void TestIniFile::readString_data()
     QTest::newRow("missing ] accepted") << QByteArray("[S\r\nK=1\r\n") << S << K << latin("1");
     QTest::newRow("missing ] with blanks accepted") << QByteArray("[ S \t\r\nK=1\r\n") << S << K << latin("1");
     QTest::newRow("header runs to its first ]") << QByteArray("[S]x]\r\nK=1\r\n") << S << K << latin("1");
-    QTest::newRow("UTF-8 BOM is text on line 1")
-        << QByteArray("\xEF\xBB\xBF[DATABASE]\r\nK=1\r\n") << latin("DATABASE") << K << missing;
+    QTest::newRow("UTF-8 BOM before the first section")
+        << QByteArray("\xEF\xBB\xBF[DATABASE]\r\nK=1\r\n") << latin("DATABASE") << K << latin("1");
+    QTest::newRow("UTF-8 BOM before blanks and the first section")
+        << QByteArray("\xEF\xBB\xBF \t[S]\r\nK=1\r\n") << S << K << latin("1");
+    QTest::newRow("UTF-8 BOM later in the file is text")
+        << QByteArray("[T]\r\n\xEF\xBB\xBF[S]\r\nK=1\r\n") << S << K << missing;
     QTest::newRow("UTF-8 BOM before a later section")
         << QByteArray("\xEF\xBB\xBF; note\r\n[S]\r\nK=1\r\n") << S << K << latin("1");
     QTest::newRow("UTF-8 value") << QByteArray("[S]\r\nK=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\n") << S << K
@@ -328,9 +334,15 @@ void TestIniFile::writeString_data()
         << true << QByteArray("[A]\rX=1\r") << S << K << v << QByteArray("[A]\rX=1\r[S]\r\nK=v\r\n");
     QTest::newRow("key before the first section is not the key")
         << true << QByteArray("K=1\r\n") << S << K << v << QByteArray("K=1\r\n[S]\r\nK=v\r\n");
-    QTest::newRow("UTF-8 BOM header on line 1 is not the section")
-        << true << QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n") << S << K << v
-        << QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n[S]\r\nK=v\r\n");
+    QTest::newRow("UTF-8 BOM kept, existing key of the first section")
+        << true << QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n") << S << K << v << QByteArray("\xEF\xBB\xBF[S]\r\nK=v\r\n");
+    QTest::newRow("UTF-8 BOM kept, new key into the first section")
+        << true << QByteArray("\xEF\xBB\xBF[S]\nX=1\n[T]\n") << S << K << v
+        << QByteArray("\xEF\xBB\xBF[S]\nX=1\nK=v\r\n[T]\n");
+    QTest::newRow("UTF-8 BOM kept, new section") << true << QByteArray("\xEF\xBB\xBF[A]\r\nX=1") << S << K << v
+                                                 << QByteArray("\xEF\xBB\xBF[A]\r\nX=1\r\n[S]\r\nK=v\r\n");
+    QTest::newRow("UTF-8 BOM only") << true << QByteArray("\xEF\xBB\xBF") << S << K << v
+                                    << QByteArray("\xEF\xBB\xBF[S]\r\nK=v\r\n");
     QTest::newRow("comments, blank lines, odd line ends and unknown sections kept")
         << true << raw("; top\n\r\n[X]\rjunk line\r\n  [S] ; trailing\n\t;c\r\n  K  = 1 \r\r\n\0[Y]\n") << S << K
         << latin("2") << raw("; top\n\r\n[X]\rjunk line\r\n  [S] ; trailing\n\t;c\r\nK=2\r\r\n\0[Y]\n");
@@ -489,6 +501,38 @@ void TestIniFile::writeThroughSymbolicLink()
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(target), QByteArray("[S]\r\nK=2\r\n"));
     QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("2"));
+}
+
+void TestIniFile::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a device") << QStringLiteral("device");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a file beyond the read bound") << QStringLiteral("oversized");
+}
+
+void TestIniFile::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(testsupport::placeUnreadable(path(), kind));
+    const QFileInfo before(path());
+
+    // A FIFO with no writer would make a blocking read wait for good.
+    IniFile ini(path());
+    QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    QString message;
+    try {
+        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    } catch (const tarvik::Exception& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path());
+    const QFileInfo after(path());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "platform/core/Files.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +11,8 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -69,6 +74,21 @@ void writeAll(const QString& fileName, const QByteArray& data)
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(data);
+}
+
+bool placeUnreadable(const QString& fileName, const QString& kind)
+{
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(fileName);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(fileName).constData(), 0644) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), fileName);
+    if (kind == QLatin1String("oversized")) {
+        QFile file(fileName);
+        return file.open(QIODevice::WriteOnly) && file.resize(tarvik::files::maxReadSize + 1);
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -53,5 +53,8 @@ private:
 
 QByteArray readAll(const QString& fileName);
 void writeAll(const QString& fileName, const QByteArray& data);
+// Puts what a reader must refuse under `fileName`: "folder", "fifo", "device" (a link to /dev/zero)
+// or "oversized" (a sparse file beyond the read bound). False when it cannot be made.
+bool placeUnreadable(const QString& fileName, const QString& kind);
 
 } // namespace testsupport

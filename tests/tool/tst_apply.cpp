@@ -78,6 +78,7 @@ private Q_SLOTS:
     void okRefusedKeepsWindowOpen();
     void escapeClosesWithoutSaving();
     void applyTwiceGivesSameSettings();
+    void otherProgramsAliasesSurvive();
 };
 
 void TestApply::validationRefuses_data()
@@ -626,6 +627,38 @@ void TestApply::applyTwiceGivesSameSettings()
     QCOMPARE(recorder.texts(), (QStringList{QStringLiteral("Update Completed."), QStringLiteral("Update Completed.")}));
     QCOMPARE(installation.folder.settings(), settings);
     QCOMPARE(installation.aliases(), aliases);
+}
+
+void TestApply::otherProgramsAliasesSurvive()
+{
+    Installation installation;
+    TfrmConfigTools* window = installation.window.get();
+    const QString config = installation.folder.aliasConfigFileName();
+    testsupport::BoxRecorder recorder;
+    window->bbtnApply->click();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+
+    // Between two Applies another program of the suite adds an alias of its own.
+    const QByteArray theirs = "\n; the back office's\n[Malvick]\nTYPE=STANDARD\nPATH = /srv/malvick \n";
+    testsupport::writeAll(config, testsupport::readAll(config) + theirs);
+    window->edtTarvApp->setText(installation.folder.file(QStringLiteral("Db/TarvSys.gdb")));
+    recorder.clear();
+    window->bbtnApply->click();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Update Completed.")});
+    const QByteArray saved = testsupport::readAll(config);
+    QVERIFY2(saved.endsWith(theirs), saved.constData());
+    QVERIFY(saved.contains("[TarvApp]\r\nTYPE=INTRBASE\r\nSERVER NAME=" +
+                           QFile::encodeName(installation.folder.file(QStringLiteral("Db/TarvSys.gdb")))));
+
+    // A FIFO in the configuration's place is refused at once instead of waiting for a writer.
+    QVERIFY(QFile::remove(config));
+    QVERIFY(testsupport::placeUnreadable(config, QStringLiteral("fifo")));
+    recorder.clear();
+    window->bbtnApply->click();
+    QCOMPARE(recorder.boxes().size(), 1);
+    QVERIFY2(recorder.texts()[0].contains(config) && recorder.texts()[0].contains(QStringLiteral("not a regular file")),
+             qPrintable(recorder.texts()[0]));
+    QVERIFY(!QFileInfo(config).isFile());
 }
 
 QTEST_MAIN(TestApply)

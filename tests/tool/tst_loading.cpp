@@ -200,6 +200,10 @@ void TestLoading::loadsControls_data()
         << QStringList{QStringLiteral("DirLocalC=/srv/db"), QStringLiteral("edtTarvApp=/x/App.gdb"),
                        QStringLiteral("edtTarvHis=")}
         << QStringList();
+    // An editor's UTF-8 mark before the first section: no new installation, nothing appended.
+    QTest::newRow("UTF-8 mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nTARV_PATH=/mine\r\n")
+        << QStringList{QStringLiteral("rgServer=0"), QStringLiteral("DirLocalC=/mine")} << QStringList();
 }
 
 void TestLoading::loadsControls()
