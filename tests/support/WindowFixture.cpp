@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include "platform/core/DbEngine.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Widgets.h"
 
@@ -61,6 +63,32 @@ void ProgramFolderFixture::createInstallation() const
 std::unique_ptr<TfrmConfigTools> ProgramFolderFixture::openWindow() const
 {
     return std::make_unique<TfrmConfigTools>(path());
+}
+
+Installation::Installation()
+{
+    folder.createInstallation();
+    folder.makeFolder(QStringLiteral("Picture"));
+    folder.makeFolder(QStringLiteral("Purge"));
+    window = folder.openWindow();
+    window->rgServer->setItemIndex(0);
+    window->rgDatabase->setItemIndex(0);
+    tarvik::timing::setSleeper([](int) {});
+}
+
+Installation::~Installation()
+{
+    tarvik::timing::setSleeper({});
+}
+
+QString Installation::read(const QString& section, const QString& key) const
+{
+    return tarvik::IniFile(folder.settingsFileName()).readString(section, key, QStringLiteral("<missing>"));
+}
+
+QString Installation::aliases() const
+{
+    return QString::fromUtf8(readAll(folder.aliasConfigFileName()));
 }
 
 QString describe(QWidget* window, const QString& controlName)

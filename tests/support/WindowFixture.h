@@ -36,6 +36,24 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A new installation whose every database file and folder exists, its window open on a local
+// server and the main set, with Apply's pauses taking no time.
+struct Installation
+{
+    ProgramFolderFixture folder;
+    std::unique_ptr<TfrmConfigTools> window;
+
+    Installation();
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    QString pf() const { return folder.path(); }
+    // A key of Register.ini as it is on disk, "<missing>" when absent.
+    QString read(const QString& section, const QString& key) const;
+    QString aliases() const;
+};
+
 // A text that describes a control's state for comparisons in tables: a field's text, a radio
 // group's index, a check box's tick, with ",disabled" when it is disabled.
 QString describe(QWidget* window, const QString& controlName);

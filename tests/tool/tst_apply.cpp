@@ -3,7 +3,6 @@
 #include "support/WindowFixture.h"
 
 #include "platform/core/DbEngine.h"
-#include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Widgets.h"
 
@@ -17,35 +16,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using testsupport::Installation;
 using testsupport::ProgramFolderFixture;
 
 namespace {
-
-// A new installation whose every database file and folder exists, on a local server.
-struct Installation
-{
-    ProgramFolderFixture folder;
-    std::unique_ptr<TfrmConfigTools> window;
-
-    Installation()
-    {
-        folder.createInstallation();
-        folder.makeFolder(QStringLiteral("Picture"));
-        folder.makeFolder(QStringLiteral("Purge"));
-        window = folder.openWindow();
-        window->rgServer->setItemIndex(0);
-        window->rgDatabase->setItemIndex(0);
-        tarvik::timing::setSleeper([](int) {});
-    }
-    ~Installation() { tarvik::timing::setSleeper({}); }
-
-    QString pf() const { return folder.path(); }
-    QString read(const QString& section, const QString& key) const
-    {
-        return tarvik::IniFile(folder.settingsFileName()).readString(section, key, QStringLiteral("<missing>"));
-    }
-    QString aliases() const { return QString::fromUtf8(testsupport::readAll(folder.aliasConfigFileName())); }
-};
 
 QLineEdit* field(TfrmConfigTools* window, const QString& name)
 {

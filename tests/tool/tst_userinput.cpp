@@ -2,45 +2,18 @@
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
-#include "platform/core/IniFile.h"
-#include "platform/core/Timing.h"
 #include "platform/gui/Widgets.h"
 
 #include <QClipboard>
 #include <QRadioButton>
 #include <QtTest>
 
+using testsupport::Installation;
 using testsupport::ProgramFolderFixture;
 
 namespace {
 
 enum class Result { Nothing, Applied, AppliedAndClosed, Closed };
-
-// A new installation whose every database file and folder exists, on a local server, its window
-// active so that the keyboard reaches it.
-struct Installation
-{
-    ProgramFolderFixture folder;
-    std::unique_ptr<TfrmConfigTools> window;
-
-    Installation()
-    {
-        folder.createInstallation();
-        folder.makeFolder(QStringLiteral("Picture"));
-        folder.makeFolder(QStringLiteral("Purge"));
-        window = folder.openWindow();
-        window->rgServer->setItemIndex(0);
-        window->rgDatabase->setItemIndex(0);
-        tarvik::timing::setSleeper([](int) {});
-        window->activateWindow();
-    }
-    ~Installation() { tarvik::timing::setSleeper({}); }
-
-    QString read(const QString& section, const QString& key) const
-    {
-        return tarvik::IniFile(folder.settingsFileName()).readString(section, key, QStringLiteral("<missing>"));
-    }
-};
 
 } // namespace
 
@@ -83,6 +56,7 @@ void TestUserInput::keys()
     QFETCH(Result, result);
     Installation installation;
     TfrmConfigTools* window = installation.window.get();
+    window->activateWindow(); // so that the keyboard reaches it
     QVERIFY(QTest::qWaitForWindowActive(window));
     auto* control = window->findChild<QWidget*>(focus);
     QVERIFY(control);
@@ -130,6 +104,7 @@ void TestUserInput::pastedLineBreakIsCut()
     pasted.replace(QStringLiteral("%1"), installation.folder.path());
     held.replace(QStringLiteral("%1"), installation.folder.path());
     TfrmConfigTools* window = installation.window.get();
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     auto* edit = window->findChild<QLineEdit*>(field);
     QVERIFY(edit);
