@@ -309,7 +309,9 @@ void collectTabStops(QWidget* widget, QList<QWidget*>& stops)
             collectTabStops(pages->widget(i), stops);
         return;
     }
-    if (widget->focusPolicy() & Qt::TabFocus) {
+    // A control that takes the focus only by a click has its place too, so that Tab goes on from it
+    // to the stop after that place; Tab itself passes it by.
+    if (widget->focusPolicy() != Qt::NoFocus) {
         stops.append(widget);
         return;
     }

@@ -11,12 +11,16 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <utility>
+
 class TestKeyboard : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void tabCycle_data();
     void tabCycle();
+    void tabFromClickedReadOnlyField_data();
+    void tabFromClickedReadOnlyField();
     void firstShowingFocusesSetGroup();
     void restoringKeepsTheFocus();
     void accessibleNames_data();
@@ -136,6 +140,53 @@ void TestKeyboard::tabCycle()
     QStringList backwards(cycle.crbegin(), cycle.crend());
     backwards.prepend(backwards.takeLast());
     QCOMPARE(cycleFrom(pageTabs, Qt::Key_Backtab, cycle.size()), backwards);
+}
+
+// A read-only field takes the focus only by a click; Tab and Shift+Tab go on from its place in the
+// tables' order to the stops after and before it.
+void TestKeyboard::tabFromClickedReadOnlyField_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("previous");
+
+    const QByteArray local = "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports;
+    const QByteArray remote = "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nOS_SERVER=0\r\n" + Reports;
+    QTest::newRow("local history file") << local << "edtTarvHis"
+                                        << "DirZeroPath"
+                                        << "cbPurgeLocalC";
+    QTest::newRow("local purge folder") << local << "DirPurgeLocalC"
+                                        << "DirZeroPath"
+                                        << "cbPurgeLocalC";
+    QTest::newRow("remote application file") << remote << "edtTrainAppR"
+                                             << "rBtnOS0"
+                                             << "DirPurgeRemoteT";
+    QTest::newRow("remote system file") << remote << "edtTrainSysR"
+                                        << "rBtnOS0"
+                                        << "DirPurgeRemoteT";
+}
+
+void TestKeyboard::tabFromClickedReadOnlyField()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, field);
+    QFETCH(QString, next);
+    QFETCH(QString, previous);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* clicked = window->findChild<QWidget*>(field);
+    QVERIFY(clicked);
+
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Tab, next}, std::pair{Qt::Key_Backtab, previous}}) {
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(8, clicked->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), clicked);
+        QTest::keyClick(clicked, key);
+        QCOMPARE(stopName(QApplication::focusWidget()), expected);
+    }
 }
 
 void TestKeyboard::firstShowingFocusesSetGroup()
