@@ -35,11 +35,10 @@ bool placedByLayout(const QWidget* widget)
     return layout && layout->indexOf(widget) >= 0;
 }
 
-bool isPlacedCaption(const QWidget* widget)
+bool isCaption(const QWidget* widget)
 {
-    return (qobject_cast<const QLabel*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
-            qobject_cast<const QRadioButton*>(widget)) &&
-           !placedByLayout(widget);
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
+           qobject_cast<const QRadioButton*>(widget);
 }
 
 // How far to the right (exclusive) a control may reach: up to the next control that shares a row with
@@ -90,6 +89,13 @@ bool captionFits(const QWidget* caption)
     return caption->x() + wholeWidth(caption) <= rightLimit(caption);
 }
 
+// A caption that its parent's layout places (a radio group's items) has the width the layout gives it.
+bool laidOutCaptionFits(QWidget* caption)
+{
+    caption->parentWidget()->layout()->activate();
+    return wholeWidth(caption) <= caption->width();
+}
+
 // A group's title stays inside the group and clear of the controls placed on its top edge.
 bool titleFits(const QGroupBox* group)
 {
@@ -134,11 +140,16 @@ void useFallbackFormFont(bool fallback)
 
 void fitCaptions(QWidget* form)
 {
-    QList<QWidget*> captions = form->findChildren<QWidget*>();
-    captions.removeIf([](const QWidget* widget) { return !isPlacedCaption(widget); });
+    QList<QWidget*> captions;
+    QList<QWidget*> laidOutCaptions;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (isCaption(widget))
+            (placedByLayout(widget) ? laidOutCaptions : captions).append(widget);
+    }
     const QList<QGroupBox*> groups = form->findChildren<QGroupBox*>();
     const auto everythingFits = [&] {
         return std::all_of(captions.cbegin(), captions.cend(), captionFits) &&
+               std::all_of(laidOutCaptions.cbegin(), laidOutCaptions.cend(), laidOutCaptionFits) &&
                std::all_of(groups.cbegin(), groups.cend(), titleFits);
     };
 

@@ -19,7 +19,8 @@ void useFallbackFormFont(bool fallback);
 // Shows every caption of `form` whole: widens each label, check box and radio button whose caption does
 // not fit, as far as the next control to its right, a frame drawn around it and its parent's edge allow.
 // Where that is not enough (a font wider than the one the form was laid out for), the form's font is
-// made smaller a pixel at a time until every caption, group titles included, fits.
+// made smaller a pixel at a time until every caption, group titles and the items that a layout places
+// included, fits.
 void fitCaptions(QWidget* form);
 
 } // namespace tarvik

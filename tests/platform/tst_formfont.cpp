@@ -1,11 +1,14 @@
 // The forms' font, and captions widened or drawn smaller so that they are shown whole.
 #include "platform/gui/FormFont.h"
+#include "platform/gui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -15,13 +18,15 @@ namespace {
 
 const QString kCaption = QStringLiteral("Re-Register GDB To Original Database");
 
-// The check box's text fits the part of it that the style draws the text in.
-bool whole(const QCheckBox* box)
+// The check box's or radio button's text fits the part of it that the style draws the text in.
+bool whole(const QAbstractButton* box)
 {
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
-    const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const auto element =
+        qobject_cast<const QRadioButton*>(box) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    const QRect text = box->style()->subElementRect(element, &option, box);
     return box->fontMetrics().horizontalAdvance(box->text()) <= text.width();
 }
 
@@ -42,6 +47,7 @@ private Q_SLOTS:
     void checkBoxGrows();
     void fontMadeSmaller_data();
     void fontMadeSmaller();
+    void radioGroupItemsMadeSmaller();
 };
 
 void TestFormFont::cleanup()
@@ -171,6 +177,30 @@ void TestFormFont::fontMadeSmaller()
     QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), size);
     tarvik::useFallbackFormFont(false);
     QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), 11);
+}
+
+// A radio group lays its items out itself, in columns of the group's width: a group too narrow for
+// them in the designed font gets the smaller font too.
+void TestFormFont::radioGroupItemsMadeSmaller()
+{
+    QWidget form;
+    form.setFont(tarvik::formFont(11));
+    form.resize(400, 60);
+    auto* group =
+        new tarvik::RadioGroup(QString(), {QStringLiteral("Training GDB"), QStringLiteral("Remote Server")}, 2, &form);
+    int wanted = group->width() - group->contentsRect().width() + 8;
+    for (int i = 0; i < group->count(); ++i)
+        wanted += group->item(i)->sizeHint().width();
+    group->setGeometry(8, 8, wanted - 12, 31);
+    group->layout()->activate();
+    QVERIFY(!whole(group->item(0)) || !whole(group->item(1)));
+
+    tarvik::fitCaptions(&form);
+    group->layout()->activate();
+    QCOMPARE(group->geometry(), QRect(8, 8, wanted - 12, 31));
+    QVERIFY(QFontInfo(form.font()).pixelSize() < 11);
+    for (int i = 0; i < group->count(); ++i)
+        QVERIFY2(whole(group->item(i)), qPrintable(group->item(i)->text()));
 }
 
 QTEST_MAIN(TestFormFont)
