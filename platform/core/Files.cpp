@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -35,19 +36,6 @@ bool writable(const QByteArray& path, const struct stat& st)
     return (st.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
 }
 
-// Follows symbolic links so that a write replaces the link's target, not the link.
-QString resolveLinks(const QString& path)
-{
-    QString current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return current;
-}
-
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -56,6 +44,29 @@ QString folderOf(const QString& path)
     if (slash == 0)
         return QStringLiteral("/");
     return path.left(slash);
+}
+
+// Follows symbolic links so that a write replaces the link's target, not the link. A relative
+// link is joined to the link's folder as written, never shortened: ".." after a linked folder
+// means the parent of the folder it links to, as the system reads it.
+QString resolveLinks(const QString& path)
+{
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(nativeName(current).constData(), link.data(), static_cast<size_t>(link.size()));
+        if (size < 0 || size == link.size())
+            return current;
+        link.truncate(size);
+        if (link.startsWith('/')) {
+            current = QFile::decodeName(link);
+        } else {
+            const QString folder = folderOf(current);
+            current = folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                      QFile::decodeName(link);
+        }
+    }
+    return current;
 }
 
 bool writeAll(int fd, const char* data, qsizetype size)

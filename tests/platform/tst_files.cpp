@@ -81,6 +81,8 @@ private Q_SLOTS:
     void renameNeverReplaces();
     void backupKeepsOldContentAndFile();
     void atomicWriteKeepsModeAndFollowsLinks();
+    void relativeLinkInLinkedFolder_data();
+    void relativeLinkInLinkedFolder();
     void sharedFileKeepsOwnerGroupAndMode_data();
     void sharedFileKeepsOwnerGroupAndMode();
     void leftoversOfInterruptedWritesAreRemoved_data();
@@ -180,6 +182,41 @@ void TestFiles::atomicWriteKeepsModeAndFollowsLinks()
     QVERIFY(!writeFileAtomically(target, "refused"));
     QCOMPARE(readAll(target), QByteArray("new"));
     QVERIFY(!writeFileAtomically(dir.filePath("missing/x.ini"), "x"));
+}
+
+void TestFiles::relativeLinkInLinkedFolder_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("atomic write") << false;
+    QTest::newRow("copy") << true;
+}
+
+// A relative link's ".." is taken from where the link really is, as the system takes it, also when
+// the link is reached through a linked folder: the write lands in the linked file, not in a file of
+// the same name beside the folder's link.
+void TestFiles::relativeLinkInLinkedFolder()
+{
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("opt/server/program")));
+    QVERIFY(QDir().mkpath(dir.filePath("opt/server/shared")));
+    QVERIFY(QDir().mkpath(dir.filePath("shared")));
+    const QString stored = dir.filePath("opt/server/shared/settings.ini");
+    const QString unrelated = dir.filePath("shared/settings.ini");
+    writeAll(stored, "old");
+    writeAll(unrelated, "unrelated");
+    QVERIFY(QFile::link("../shared/settings.ini", dir.filePath("opt/server/program/settings.ini")));
+    QVERIFY(QFile::link("opt/server/program", dir.filePath("program")));
+    const QString name = dir.filePath("program/settings.ini");
+    writeAll(dir.filePath("new"), "new");
+
+    QVERIFY(isWritableTarget(name));
+    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFileAtomically(name, "new"));
+    QCOMPARE(readAll(stored), QByteArray("new"));
+    QCOMPARE(readAll(unrelated), QByteArray("unrelated"));
+    QVERIFY(QFileInfo(dir.filePath("opt/server/program/settings.ini")).isSymLink());
+    QCOMPARE(entries(dir.filePath("opt/server/shared")), QStringList{"settings.ini"});
+    QCOMPARE(entries(dir.filePath("shared")), QStringList{"settings.ini"});
 }
 
 void TestFiles::sharedFileKeepsOwnerGroupAndMode_data()
