@@ -94,7 +94,8 @@ bool failed(QString* error)
 
 bool unnamedTemporaryFiles = true;
 
-// The temporary files of a target NAME are ".NAME." followed by six letters or digits.
+// The temporary files of a target NAME are ".NAME.tarvik." followed by six letters or digits. The
+// mark keeps other programs' files out: rsync, for one, writes a live ".NAME.XXXXXX" unlocked.
 bool isTemporaryName(const QByteArray& name, const QByteArray& prefix)
 {
     if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
@@ -162,14 +163,14 @@ bool linkUnnamed(int fd, const QByteArray& name)
 
 // The new content of a file, written beside it and put in its place whole. Where the file system
 // offers unnamed files it has no name until the instant of the rename; elsewhere it is a hidden
-// ".NAME.XXXXXX". Either way this process holds a lock on it until it is in place, so that a later
-// write can tell the leftover of an interrupted one and remove it.
+// ".NAME.tarvik.XXXXXX". Either way this process holds a lock on it until it is in place, so that
+// a later write can tell the leftover of an interrupted one and remove it.
 class TempFile
 {
 public:
     explicit TempFile(const QString& target)
         : m_target(nativeName(target)), m_folder(nativeName(folderOf(target))),
-          m_prefix('.' + nativeName(QFileInfo(target).fileName()) + '.')
+          m_prefix('.' + nativeName(QFileInfo(target).fileName()) + ".tarvik.")
     {
         removeLeftovers(m_folder, m_prefix);
         if (unnamedTemporaryFiles) {

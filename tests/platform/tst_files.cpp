@@ -299,7 +299,8 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
 }
 
 // What a killed write leaves is removed by the next write to the same file; a temporary file
-// whose writer still holds it, and everything not of the pattern, stays.
+// whose writer still holds it, another program's (rsync writes into ".NAME.XXXXXX" without any
+// lock) and everything else not of the pattern stay.
 void TestFiles::leftoversOfInterruptedWritesAreRemoved()
 {
     QFETCH(bool, unnamed);
@@ -308,20 +309,27 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QTemporaryDir dir;
     const QString target = dir.filePath("settings.ini");
     writeAll(target, "old");
-    for (const char* name : {".settings.ini.Ab12Cd", ".settings.ini.x9Y8z7", ".settings.ini.Locked",
-                             ".settings.ini.keep", ".settings.ini.Ab12Cd0", ".other.ini.Ab12Cd", "settings.ini.Ab12Cd"})
+    for (const char* name : {".settings.ini.tarvik.Ab12Cd", ".settings.ini.tarvik.x9Y8z7",
+                             ".settings.ini.tarvik.Locked", ".settings.ini.tarvik.keep", ".settings.ini.tarvik.Ab12Cd0",
+                             ".other.ini.tarvik.Ab12Cd", "settings.ini.tarvik.Ab12Cd", ".settings.ini.Rs9ync"})
         writeAll(dir.filePath(name), "left over");
-    QVERIFY(QDir().mkpath(dir.filePath(".settings.ini.Dir001")));
-    QVERIFY(QFile::link(target, dir.filePath(".settings.ini.Link01")));
-    QFile held(dir.filePath(".settings.ini.Locked"));
+    QVERIFY(QDir().mkpath(dir.filePath(".settings.ini.tarvik.Dir001")));
+    QVERIFY(QFile::link(target, dir.filePath(".settings.ini.tarvik.Link01")));
+    QFile held(dir.filePath(".settings.ini.tarvik.Locked"));
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
     QVERIFY(writeFileAtomically(target, "new"));
-    const QStringList kept = {".other.ini.Ab12Cd",    ".settings.ini.Ab12Cd0", ".settings.ini.Dir001",
-                              ".settings.ini.Link01", ".settings.ini.keep",    "settings.ini",
-                              "settings.ini.Ab12Cd"};
-    QStringList withLocked = kept + QStringList{".settings.ini.Locked"};
+    QStringList kept = {".other.ini.tarvik.Ab12Cd",
+                        ".settings.ini.Rs9ync",
+                        ".settings.ini.tarvik.Ab12Cd0",
+                        ".settings.ini.tarvik.Dir001",
+                        ".settings.ini.tarvik.Link01",
+                        ".settings.ini.tarvik.keep",
+                        "settings.ini",
+                        "settings.ini.tarvik.Ab12Cd"};
+    kept.sort();
+    QStringList withLocked = kept + QStringList{".settings.ini.tarvik.Locked"};
     withLocked.sort();
     QCOMPARE(entries(dir.path()), withLocked);
     QCOMPARE(readAll(target), QByteArray("new"));
