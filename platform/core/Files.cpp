@@ -84,13 +84,29 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
+// The reason of the last failed system call.
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // Sets the reason of the last failed system call; always false.
 bool failed(QString* error)
 {
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = systemReason();
     return false;
 }
+
+struct FileDescriptor
+{
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 bool unnamedTemporaryFiles = true;
 
@@ -268,16 +284,6 @@ enum class Placement {
     NewName, // under the target's name while it is free, with the source's owner, group and mode
 };
 
-struct FileDescriptor
-{
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Copies `source` whole into a temporary file beside `target`, with the source's time stamps.
 bool copyWhole(const QString& source, const QString& target, Placement placement, QString* error)
 {
@@ -421,24 +427,18 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
             *error = reason;
         return ReadState::Unreadable;
     };
-    auto failErrno = [&](int code) { return fail(QString::fromLocal8Bit(std::strerror(code))); };
     if (name.isEmpty())
         return ReadState::Missing;
     // O_NONBLOCK, so that opening a FIFO in the file's place does not wait for a writer.
-    const int fd = ::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const FileDescriptor file{::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ReadState::Missing;
-        return failErrno(errno);
+        return fail(systemReason());
     }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return failErrno(errno);
+    if (::fstat(file.fd, &st) != 0)
+        return fail(systemReason());
     if (S_ISDIR(st.st_mode))
         return fail(QStringLiteral("it is a folder"));
     if (!S_ISREG(st.st_mode))
@@ -455,11 +455,11 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
                 return tooLarge();
             data.resize(std::min(data.size() * 2, maxReadSize + 1));
         }
-        const ssize_t n = ::read(fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        const ssize_t n = ::read(file.fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return failErrno(errno);
+            return fail(systemReason());
         if (n == 0)
             break;
         filled += n;
