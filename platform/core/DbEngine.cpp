@@ -37,14 +37,9 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 bool hasOuterBlanks(const QString& text)
 {
-    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    return !text.isEmpty() && (ini::isBlank(text.front().unicode()) || ini::isBlank(text.back().unicode()));
 }
 
 // Quotes a value that reading would otherwise change (outer blanks, or outer quotes of its own).
@@ -56,11 +51,6 @@ QString encodeValue(const QString& value)
     if (hasOuterBlanks(value) || ownQuotes)
         return QLatin1Char('"') + value + QLatin1Char('"');
     return value;
-}
-
-bool breaksLine(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(u'\0'));
 }
 
 QString entryName(const QString& entry)
@@ -179,14 +169,6 @@ struct Change
     QStringList params;
 };
 
-template <typename Char> QString unquoted(ini::Text<Char> text, ini::Span span)
-{
-    ini::Text<Char> value = text.substr(span.begin, span.size());
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return ini::decode(value);
-}
-
 template <typename Char> Aliases parseAliases(ini::Text<Char> text)
 {
     Aliases aliases;
@@ -227,7 +209,7 @@ template <typename Char> Aliases parseAliases(ini::Text<Char> text)
         alias.insertAt = line.next;
         alias.insertNeedsBreak = !line.hasBreak();
         const Place place{line, parsed.name};
-        const QString value = unquoted(text, parsed.value);
+        const QString value = ini::decode(ini::unquoted(text.substr(parsed.value.begin, parsed.value.size())));
         if (sameName(name, kDriverKey)) {
             if (alias.driver.isEmpty()) {
                 alias.driver = value;
@@ -443,7 +425,7 @@ void Session::modifyAlias(const QString& name, const ParamList& params)
     Alias& alias = e.existing(name);
     // Checked first so that a refused list changes nothing.
     for (const auto& entry : params.entries()) {
-        if (breaksLine(entryValue(entry)))
+        if (ini::breaksLine(entryValue(entry)))
             throw EDBEngineError(QStringLiteral("Cannot modify alias '%1' in %2: the value of '%3' holds a line break")
                                      .arg(alias.name, e.fileName, entryName(entry)));
     }
@@ -464,19 +446,19 @@ void Session::addAlias(const QString& name, const QString& driver, const ParamLi
         return EDBEngineError(QStringLiteral("Cannot add alias '%1' to %2: %3").arg(name, e.fileName, reason));
     };
     // Anything accepted here must read back as given, or the next start would fail.
-    if (name.isEmpty() || hasOuterBlanks(name) || breaksLine(name) || name.contains(QLatin1Char(']')))
+    if (name.isEmpty() || hasOuterBlanks(name) || ini::breaksLine(name) || name.contains(QLatin1Char(']')))
         throw refuse(QStringLiteral("not a valid alias name"));
     if (e.find(name))
         throw refuse(QStringLiteral("the alias exists already"));
-    if (driver.isEmpty() || breaksLine(driver))
+    if (driver.isEmpty() || ini::breaksLine(driver))
         throw refuse(QStringLiteral("not a valid driver name"));
     for (const auto& entry : params.entries()) {
         const QString paramName = entryName(entry);
-        if (paramName.isEmpty() || hasOuterBlanks(paramName) || breaksLine(paramName) ||
+        if (paramName.isEmpty() || hasOuterBlanks(paramName) || ini::breaksLine(paramName) ||
             paramName.startsWith(QLatin1Char(';')) || paramName.startsWith(QLatin1Char('[')) ||
             sameName(paramName, kDriverKey))
             throw refuse(QStringLiteral("'%1' is not a valid parameter name").arg(paramName));
-        if (breaksLine(entryValue(entry)))
+        if (ini::breaksLine(entryValue(entry)))
             throw refuse(QStringLiteral("the value of '%1' holds a line break").arg(paramName));
     }
 

@@ -9,11 +9,6 @@ namespace tarvik {
 
 namespace {
 
-bool holdsLineBreakOrNul(const QString& text)
-{
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
-}
-
 // The file's bytes with the one change: the key's line rewritten, a key line inserted into
 // its section, or the section appended. Every other byte stays as it was.
 template <typename Char>
@@ -73,7 +68,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     const auto failure = [this] { return Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
     // A line break or a NUL would split the line or cut it short: the file would be corrupted.
-    if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
+    if (ini::breaksLine(section) || ini::breaksLine(key) || ini::breaksLine(value))
         throw failure();
     QByteArray contents;
     const files::ReadState state = files::readRegularFile(m_fileName, contents);
