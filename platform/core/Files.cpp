@@ -469,15 +469,20 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
     return ReadState::Read;
 }
 
+QString suiteFolder(const char* baseVariable, const QString& homeFallback)
+{
+    QString base = qEnvironmentVariable(baseVariable);
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1Char('/') + homeFallback;
+    return base + QStringLiteral("/tarvik-pos");
+}
+
 QString configFile(const char* variable, const QString& name)
 {
     const QString configured = qEnvironmentVariable(variable);
     if (!configured.isEmpty())
         return configured;
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/tarvik-pos/") + name;
+    return suiteFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + name;
 }
 
 } // namespace tarvik::files
