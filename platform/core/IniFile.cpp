@@ -70,18 +70,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // A line break or a NUL would split the line or cut it short: the file would be corrupted.
     if (ini::breaksLine(section) || ini::breaksLine(key) || ini::breaksLine(value))
         throw failure();
+    // A missing file is an empty one: the section is appended to nothing.
     QByteArray contents;
-    const files::ReadState state = files::readRegularFile(m_fileName, contents);
-    if (state == files::ReadState::Unreadable)
+    if (files::readRegularFile(m_fileName, contents) == files::ReadState::Unreadable)
         throw failure();
-    QByteArray updated;
-    if (state == files::ReadState::Missing) {
-        updated = "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + '=' + value.toUtf8() + "\r\n";
-    } else {
-        updated = ini::withText(contents, [&](auto text, qsizetype offset) {
-            return withEntry(contents, text, offset, section, key, value);
-        });
-    }
+    const QByteArray updated = ini::withText(
+        contents, [&](auto text, qsizetype offset) { return withEntry(contents, text, offset, section, key, value); });
     if (!files::writeFileAtomically(m_fileName, updated))
         throw failure();
 }
