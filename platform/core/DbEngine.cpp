@@ -238,14 +238,9 @@ QByteArray readConfiguration(const QString& fileName)
     return bytes;
 }
 
-template <typename Char> std::basic_string<Char> lineBreak()
-{
-    return {Char('\r'), Char('\n')};
-}
-
 template <typename Char> std::basic_string<Char> entryLine(const QString& name, const QString& value)
 {
-    return ini::encode<Char>(name + QLatin1Char('=') + encodeValue(value)) + lineBreak<Char>();
+    return ini::encode<Char>(name + QLatin1Char('=') + encodeValue(value)) + ini::lineBreak<Char>();
 }
 
 // The line at `place` given a new value; the name keeps its spelling.
@@ -292,8 +287,9 @@ QByteArray withChanges(const QByteArray& bytes, ini::Text<Char> text, qsizetype 
             }
         }
         if (!inserted.empty())
-            edits.push_back({found->insertAt, found->insertAt,
-                             (found->insertNeedsBreak ? lineBreak<Char>() : std::basic_string<Char>()) + inserted});
+            edits.push_back(
+                {found->insertAt, found->insertAt,
+                 (found->insertNeedsBreak ? ini::lineBreak<Char>() : std::basic_string<Char>()) + inserted});
     }
     std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
     return ini::withEdits<Char>(bytes, offset, edits);
@@ -314,18 +310,18 @@ QByteArray withAppended(const QByteArray& bytes, const QList<const Alias*>& alia
                 if (text[end] == '\n' && end > 0 && text[end - 1] == '\r')
                     --end;
             } else {
-                block = lineBreak<Char>();
+                block = ini::lineBreak<Char>();
             }
             size_t begin = end;
             while (begin > 0 && !ini::isBreak(text[begin - 1]))
                 --begin;
             if (ini::trimmed(text, begin, end).size() != 0)
-                block += lineBreak<Char>();
+                block += ini::lineBreak<Char>();
         }
         for (const Alias* alias : aliases) {
             if (alias != aliases.front())
-                block += lineBreak<Char>();
-            block += ini::encode<Char>(QLatin1Char('[') + alias->name + QLatin1Char(']')) + lineBreak<Char>();
+                block += ini::lineBreak<Char>();
+            block += ini::encode<Char>(QLatin1Char('[') + alias->name + QLatin1Char(']')) + ini::lineBreak<Char>();
             block += entryLine<Char>(kDriverKey, alias->driver);
             for (const auto& p : alias->params)
                 block += entryLine<Char>(p.name, p.value);

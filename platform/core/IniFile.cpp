@@ -16,7 +16,7 @@ QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype
                      const QString& key, const QString& value)
 {
     using String = std::basic_string<Char>;
-    const String lineBreak = {Char('\r'), Char('\n')};
+    const String lineBreak = ini::lineBreak<Char>();
     const String sectionName = ini::encode<Char>(section);
     const String keyName = ini::encode<Char>(key);
     const String valueText = ini::encode<Char>(value);

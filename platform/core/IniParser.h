@@ -32,6 +32,12 @@ template <typename Char> constexpr bool isBreak(Char c)
     return c == '\n' || c == '\r';
 }
 
+// The line break that written lines end with, as Windows writes them.
+template <typename Char> std::basic_string<Char> lineBreak()
+{
+    return {Char('\r'), Char('\n')};
+}
+
 // Whether the text would split a line (a line break) or cut it short (a NUL) once written.
 inline bool breaksLine(const QString& text)
 {
