@@ -25,13 +25,7 @@ bool sameName(QStringView a, QStringView b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + (u'a' - u'A'));
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + (u'a' - u'A'));
-        if (x != y)
+        if (ini::foldCase(a[i].unicode()) != ini::foldCase(b[i].unicode()))
             return false;
     }
     return true;
