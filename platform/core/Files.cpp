@@ -311,7 +311,7 @@ bool copyWhole(const QString& source, const QString& target, Placement placement
     struct stat old;
     if (placement == Placement::NewName)
         keepAttributes(temp.fd(), st);
-    else if (::stat(nativeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+    else if (statPath(target, old) && S_ISREG(old.st_mode))
         keepAttributes(temp.fd(), old);
     else
         ::fchmod(temp.fd(), newFileMode(st.st_mode & 0755)); // never writable by others
@@ -367,7 +367,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
     }
     const QString target = resolveLinks(path);
     struct stat old;
-    const bool existed = ::stat(nativeName(target).constData(), &old) == 0;
+    const bool existed = statPath(target, old);
     TempFile temp(target);
     if (temp.fd() < 0 || !writeAll(temp.fd(), data.constData(), data.size()))
         return failed(error);
