@@ -25,26 +25,15 @@ bool sameName(QStringView a, QStringView b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + (u'a' - u'A'));
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + (u'a' - u'A'));
-        if (x != y)
+        if (ini::foldCase(a[i].unicode()) != ini::foldCase(b[i].unicode()))
             return false;
     }
     return true;
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 bool hasOuterBlanks(const QString& text)
 {
-    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    return !text.isEmpty() && (ini::isBlank(text.front().unicode()) || ini::isBlank(text.back().unicode()));
 }
 
 // Quotes a value that reading would otherwise change (outer blanks, or outer quotes of its own).
@@ -56,11 +45,6 @@ QString encodeValue(const QString& value)
     if (hasOuterBlanks(value) || ownQuotes)
         return QLatin1Char('"') + value + QLatin1Char('"');
     return value;
-}
-
-bool breaksLine(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(u'\0'));
 }
 
 QString entryName(const QString& entry)
@@ -179,14 +163,6 @@ struct Change
     QStringList params;
 };
 
-template <typename Char> QString unquoted(ini::Text<Char> text, ini::Span span)
-{
-    ini::Text<Char> value = text.substr(span.begin, span.size());
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return ini::decode(value);
-}
-
 template <typename Char> Aliases parseAliases(ini::Text<Char> text)
 {
     Aliases aliases;
@@ -227,7 +203,7 @@ template <typename Char> Aliases parseAliases(ini::Text<Char> text)
         alias.insertAt = line.next;
         alias.insertNeedsBreak = !line.hasBreak();
         const Place place{line, parsed.name};
-        const QString value = unquoted(text, parsed.value);
+        const QString value = ini::decode(ini::unquoted(text.substr(parsed.value.begin, parsed.value.size())));
         if (sameName(name, kDriverKey)) {
             if (alias.driver.isEmpty()) {
                 alias.driver = value;
@@ -256,14 +232,9 @@ QByteArray readConfiguration(const QString& fileName)
     return bytes;
 }
 
-template <typename Char> std::basic_string<Char> lineBreak()
-{
-    return {Char('\r'), Char('\n')};
-}
-
 template <typename Char> std::basic_string<Char> entryLine(const QString& name, const QString& value)
 {
-    return ini::encode<Char>(name + QLatin1Char('=') + encodeValue(value)) + lineBreak<Char>();
+    return ini::encode<Char>(name + QLatin1Char('=') + encodeValue(value)) + ini::lineBreak<Char>();
 }
 
 // The line at `place` given a new value; the name keeps its spelling.
@@ -310,8 +281,9 @@ QByteArray withChanges(const QByteArray& bytes, ini::Text<Char> text, qsizetype 
             }
         }
         if (!inserted.empty())
-            edits.push_back({found->insertAt, found->insertAt,
-                             (found->insertNeedsBreak ? lineBreak<Char>() : std::basic_string<Char>()) + inserted});
+            edits.push_back(
+                {found->insertAt, found->insertAt,
+                 (found->insertNeedsBreak ? ini::lineBreak<Char>() : std::basic_string<Char>()) + inserted});
     }
     std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
     return ini::withEdits<Char>(bytes, offset, edits);
@@ -332,18 +304,18 @@ QByteArray withAppended(const QByteArray& bytes, const QList<const Alias*>& alia
                 if (text[end] == '\n' && end > 0 && text[end - 1] == '\r')
                     --end;
             } else {
-                block = lineBreak<Char>();
+                block = ini::lineBreak<Char>();
             }
             size_t begin = end;
             while (begin > 0 && !ini::isBreak(text[begin - 1]))
                 --begin;
             if (ini::trimmed(text, begin, end).size() != 0)
-                block += lineBreak<Char>();
+                block += ini::lineBreak<Char>();
         }
         for (const Alias* alias : aliases) {
             if (alias != aliases.front())
-                block += lineBreak<Char>();
-            block += ini::encode<Char>(QLatin1Char('[') + alias->name + QLatin1Char(']')) + lineBreak<Char>();
+                block += ini::lineBreak<Char>();
+            block += ini::encode<Char>(QLatin1Char('[') + alias->name + QLatin1Char(']')) + ini::lineBreak<Char>();
             block += entryLine<Char>(kDriverKey, alias->driver);
             for (const auto& p : alias->params)
                 block += entryLine<Char>(p.name, p.value);
@@ -443,7 +415,7 @@ void Session::modifyAlias(const QString& name, const ParamList& params)
     Alias& alias = e.existing(name);
     // Checked first so that a refused list changes nothing.
     for (const auto& entry : params.entries()) {
-        if (breaksLine(entryValue(entry)))
+        if (ini::breaksLine(entryValue(entry)))
             throw EDBEngineError(QStringLiteral("Cannot modify alias '%1' in %2: the value of '%3' holds a line break")
                                      .arg(alias.name, e.fileName, entryName(entry)));
     }
@@ -464,19 +436,19 @@ void Session::addAlias(const QString& name, const QString& driver, const ParamLi
         return EDBEngineError(QStringLiteral("Cannot add alias '%1' to %2: %3").arg(name, e.fileName, reason));
     };
     // Anything accepted here must read back as given, or the next start would fail.
-    if (name.isEmpty() || hasOuterBlanks(name) || breaksLine(name) || name.contains(QLatin1Char(']')))
+    if (name.isEmpty() || hasOuterBlanks(name) || ini::breaksLine(name) || name.contains(QLatin1Char(']')))
         throw refuse(QStringLiteral("not a valid alias name"));
     if (e.find(name))
         throw refuse(QStringLiteral("the alias exists already"));
-    if (driver.isEmpty() || breaksLine(driver))
+    if (driver.isEmpty() || ini::breaksLine(driver))
         throw refuse(QStringLiteral("not a valid driver name"));
     for (const auto& entry : params.entries()) {
         const QString paramName = entryName(entry);
-        if (paramName.isEmpty() || hasOuterBlanks(paramName) || breaksLine(paramName) ||
+        if (paramName.isEmpty() || hasOuterBlanks(paramName) || ini::breaksLine(paramName) ||
             paramName.startsWith(QLatin1Char(';')) || paramName.startsWith(QLatin1Char('[')) ||
             sameName(paramName, kDriverKey))
             throw refuse(QStringLiteral("'%1' is not a valid parameter name").arg(paramName));
-        if (breaksLine(entryValue(entry)))
+        if (ini::breaksLine(entryValue(entry)))
             throw refuse(QStringLiteral("the value of '%1' holds a line break").arg(paramName));
     }
 

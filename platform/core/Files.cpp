@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -35,19 +36,6 @@ bool writable(const QByteArray& path, const struct stat& st)
     return (st.st_mode & 0222) != 0 && ::access(path.constData(), W_OK) == 0;
 }
 
-// Follows symbolic links so that a write replaces the link's target, not the link.
-QString resolveLinks(const QString& path)
-{
-    QString current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return current;
-}
-
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -56,6 +44,29 @@ QString folderOf(const QString& path)
     if (slash == 0)
         return QStringLiteral("/");
     return path.left(slash);
+}
+
+// Follows symbolic links so that a write replaces the link's target, not the link. A relative
+// link is joined to the link's folder as written, never shortened: ".." after a linked folder
+// means the parent of the folder it links to, as the system reads it.
+QString resolveLinks(const QString& path)
+{
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(nativeName(current).constData(), link.data(), static_cast<size_t>(link.size()));
+        if (size < 0 || size == link.size())
+            return current;
+        link.truncate(size);
+        if (link.startsWith('/')) {
+            current = QFile::decodeName(link);
+        } else {
+            const QString folder = folderOf(current);
+            current = folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                      QFile::decodeName(link);
+        }
+    }
+    return current;
 }
 
 bool writeAll(int fd, const char* data, qsizetype size)
@@ -73,17 +84,34 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
+// The reason of the last failed system call.
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // Sets the reason of the last failed system call; always false.
 bool failed(QString* error)
 {
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = systemReason();
     return false;
 }
 
+struct FileDescriptor
+{
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 bool unnamedTemporaryFiles = true;
 
-// The temporary files of a target NAME are ".NAME." followed by six letters or digits.
+// The temporary files of a target NAME are ".NAME.tarvik." followed by six letters or digits. The
+// mark keeps other programs' files out: rsync, for one, writes a live ".NAME.XXXXXX" unlocked.
 bool isTemporaryName(const QByteArray& name, const QByteArray& prefix)
 {
     if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
@@ -151,14 +179,14 @@ bool linkUnnamed(int fd, const QByteArray& name)
 
 // The new content of a file, written beside it and put in its place whole. Where the file system
 // offers unnamed files it has no name until the instant of the rename; elsewhere it is a hidden
-// ".NAME.XXXXXX". Either way this process holds a lock on it until it is in place, so that a later
-// write can tell the leftover of an interrupted one and remove it.
+// ".NAME.tarvik.XXXXXX". Either way this process holds a lock on it until it is in place, so that
+// a later write can tell the leftover of an interrupted one and remove it.
 class TempFile
 {
 public:
     explicit TempFile(const QString& target)
         : m_target(nativeName(target)), m_folder(nativeName(folderOf(target))),
-          m_prefix('.' + nativeName(QFileInfo(target).fileName()) + '.')
+          m_prefix('.' + nativeName(QFileInfo(target).fileName()) + ".tarvik.")
     {
         removeLeftovers(m_folder, m_prefix);
         if (unnamedTemporaryFiles) {
@@ -256,16 +284,6 @@ enum class Placement {
     NewName, // under the target's name while it is free, with the source's owner, group and mode
 };
 
-struct FileDescriptor
-{
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Copies `source` whole into a temporary file beside `target`, with the source's time stamps.
 bool copyWhole(const QString& source, const QString& target, Placement placement, QString* error)
 {
@@ -293,7 +311,7 @@ bool copyWhole(const QString& source, const QString& target, Placement placement
     struct stat old;
     if (placement == Placement::NewName)
         keepAttributes(temp.fd(), st);
-    else if (::stat(nativeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+    else if (statPath(target, old) && S_ISREG(old.st_mode))
         keepAttributes(temp.fd(), old);
     else
         ::fchmod(temp.fd(), newFileMode(st.st_mode & 0755)); // never writable by others
@@ -349,7 +367,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
     }
     const QString target = resolveLinks(path);
     struct stat old;
-    const bool existed = ::stat(nativeName(target).constData(), &old) == 0;
+    const bool existed = statPath(target, old);
     TempFile temp(target);
     if (temp.fd() < 0 || !writeAll(temp.fd(), data.constData(), data.size()))
         return failed(error);
@@ -409,24 +427,18 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
             *error = reason;
         return ReadState::Unreadable;
     };
-    auto failErrno = [&](int code) { return fail(QString::fromLocal8Bit(std::strerror(code))); };
     if (name.isEmpty())
         return ReadState::Missing;
     // O_NONBLOCK, so that opening a FIFO in the file's place does not wait for a writer.
-    const int fd = ::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const FileDescriptor file{::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ReadState::Missing;
-        return failErrno(errno);
+        return fail(systemReason());
     }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return failErrno(errno);
+    if (::fstat(file.fd, &st) != 0)
+        return fail(systemReason());
     if (S_ISDIR(st.st_mode))
         return fail(QStringLiteral("it is a folder"));
     if (!S_ISREG(st.st_mode))
@@ -443,11 +455,11 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
                 return tooLarge();
             data.resize(std::min(data.size() * 2, maxReadSize + 1));
         }
-        const ssize_t n = ::read(fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        const ssize_t n = ::read(file.fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return failErrno(errno);
+            return fail(systemReason());
         if (n == 0)
             break;
         filled += n;
@@ -457,15 +469,20 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
     return ReadState::Read;
 }
 
+QString suiteFolder(const char* baseVariable, const QString& homeFallback)
+{
+    QString base = qEnvironmentVariable(baseVariable);
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1Char('/') + homeFallback;
+    return base + QStringLiteral("/tarvik-pos");
+}
+
 QString configFile(const char* variable, const QString& name)
 {
     const QString configured = qEnvironmentVariable(variable);
     if (!configured.isEmpty())
         return configured;
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/tarvik-pos/") + name;
+    return suiteFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + name;
 }
 
 } // namespace tarvik::files

@@ -9,11 +9,6 @@ namespace tarvik {
 
 namespace {
 
-bool holdsLineBreakOrNul(const QString& text)
-{
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
-}
-
 // The file's bytes with the one change: the key's line rewritten, a key line inserted into
 // its section, or the section appended. Every other byte stays as it was.
 template <typename Char>
@@ -21,7 +16,7 @@ QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype
                      const QString& key, const QString& value)
 {
     using String = std::basic_string<Char>;
-    const String lineBreak = {Char('\r'), Char('\n')};
+    const String lineBreak = ini::lineBreak<Char>();
     const String sectionName = ini::encode<Char>(section);
     const String keyName = ini::encode<Char>(key);
     const String valueText = ini::encode<Char>(value);
@@ -73,20 +68,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     const auto failure = [this] { return Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
     // A line break or a NUL would split the line or cut it short: the file would be corrupted.
-    if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
+    if (ini::breaksLine(section) || ini::breaksLine(key) || ini::breaksLine(value))
         throw failure();
+    // A missing file is an empty one: the section is appended to nothing.
     QByteArray contents;
-    const files::ReadState state = files::readRegularFile(m_fileName, contents);
-    if (state == files::ReadState::Unreadable)
+    if (files::readRegularFile(m_fileName, contents) == files::ReadState::Unreadable)
         throw failure();
-    QByteArray updated;
-    if (state == files::ReadState::Missing) {
-        updated = "[" + section.toUtf8() + "]\r\n" + key.toUtf8() + '=' + value.toUtf8() + "\r\n";
-    } else {
-        updated = ini::withText(contents, [&](auto text, qsizetype offset) {
-            return withEntry(contents, text, offset, section, key, value);
-        });
-    }
+    const QByteArray updated = ini::withText(
+        contents, [&](auto text, qsizetype offset) { return withEntry(contents, text, offset, section, key, value); });
     if (!files::writeFileAtomically(m_fileName, updated))
         throw failure();
 }

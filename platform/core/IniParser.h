@@ -32,6 +32,18 @@ template <typename Char> constexpr bool isBreak(Char c)
     return c == '\n' || c == '\r';
 }
 
+// The line break that written lines end with, as Windows writes them.
+template <typename Char> std::basic_string<Char> lineBreak()
+{
+    return {Char('\r'), Char('\n')};
+}
+
+// Whether the text would split a line (a line break) or cut it short (a NUL) once written.
+inline bool breaksLine(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(u'\0'));
+}
+
 template <typename Char> constexpr Char foldCase(Char c)
 {
     return c >= 'a' && c <= 'z' ? Char(c - 'a' + 'A') : c;
@@ -342,6 +354,14 @@ QByteArray withEdits(const QByteArray& bytes, qsizetype offset, const std::vecto
     return result;
 }
 
+// The value without one pair of matching outer quotes (double or single), if it has them.
+template <typename Char> Text<Char> unquoted(Text<Char> value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // The value as ReadString hands it over. Windows returns values as C strings, so a NUL ends
 // the value; then one pair of matching outer quotes goes, then the cut to 2047 characters
 // (never half a surrogate pair). Bytes that are no UTF-8 come back as U+FFFD. Only as much is
@@ -349,9 +369,7 @@ QByteArray withEdits(const QByteArray& bytes, qsizetype offset, const std::vecto
 template <typename Char> QString decodeValue(Text<Char> text, Span span)
 {
     Text<Char> value = text.substr(span.begin, span.size());
-    value = value.substr(0, value.find(Char(0)));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
+    value = unquoted(value.substr(0, value.find(Char(0))));
     // A UTF-16 unit takes at most three UTF-8 bytes.
     const auto kept = static_cast<size_t>(std::is_same_v<Char, char> ? 3 * (maxValueLength + 1) : maxValueLength + 1);
     QString result = decode(value.substr(0, std::min(value.size(), kept)));

@@ -5,7 +5,6 @@
 #include "platform/core/RegFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tarvik {
@@ -23,18 +22,9 @@ struct Hive
 Hive loadHive(const QString& fileName)
 {
     Hive hive;
-    if (!QFileInfo::exists(fileName)) {
-        hive.readable = true;
-        return hive;
-    }
-    hive.exists = true;
-    if (!files::fileExists(fileName))
-        return hive;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return hive;
-    hive.bytes = file.readAll();
-    hive.readable = file.error() == QFileDevice::NoError;
+    const files::ReadState state = files::readRegularFile(fileName, hive.bytes);
+    hive.exists = state != files::ReadState::Missing;
+    hive.readable = state != files::ReadState::Unreadable;
     return hive;
 }
 

@@ -41,7 +41,7 @@ public:
 
     // HKEY_LOCAL_MACHINE: $TARVIK_REGISTRY_MACHINE, else /etc/tarvik-pos/machine.reg.
     // HKEY_CURRENT_USER: $TARVIK_REGISTRY_USER, else $XDG_CONFIG_HOME/tarvik-pos/user.reg
-    // (~/.config when XDG_CONFIG_HOME is unset).
+    // (~/.config when XDG_CONFIG_HOME is unset or relative).
     static QString hiveFileName(RootKey root);
     // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER", as the hive file names the root.
     static QString rootName(RootKey root);

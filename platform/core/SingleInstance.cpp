@@ -1,5 +1,7 @@
 #include "platform/core/SingleInstance.h"
 
+#include "platform/core/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,17 +31,6 @@ int openPrivateFolder(const QString& folder)
     return fd;
 }
 
-// Without a private runtime folder the lock stays under the user's home. A folder in the shared
-// /tmp would not do: another account can create the name first, or create it and remove it again
-// later, so two copies could end up locking in different places.
-QString homeLockFolder()
-{
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/tarvik-pos");
-}
-
 struct LockFolder
 {
     QString path;
@@ -54,7 +45,10 @@ LockFolder lockFolder(bool create)
         if (fd >= 0)
             return {runtime, fd};
     }
-    const QString home = homeLockFolder();
+    // Without a private runtime folder the lock stays under the user's home. A folder in the shared
+    // /tmp would not do: another account can create the name first, or create it and remove it
+    // again later, so two copies could end up locking in different places.
+    const QString home = files::suiteFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
     if (create && QDir().mkpath(QFileInfo(home).path()))
         ::mkdir(QFile::encodeName(home).constData(), 0700);
     return {home, openPrivateFolder(home)};

@@ -208,11 +208,17 @@ void TestDbEngine::configFileLocation()
     QCOMPARE(Session::configFileName(), m_dir->filePath(QStringLiteral("xdg/tarvik-pos/aliases.cfg")));
 
     const QByteArray home = qgetenv("HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", m_dir->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
     const QString fallback = Session::configFileName();
+    // A relative folder would make the file depend on the folder the tool was started from.
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    const QString notRelative = Session::configFileName();
     qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", configHome);
     QCOMPARE(fallback, m_dir->filePath(QStringLiteral(".config/tarvik-pos/aliases.cfg")));
+    QCOMPARE(notRelative, fallback);
 }
 
 void TestDbEngine::missingFileIsEmpty()

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void renameNeverReplaces();
     void backupKeepsOldContentAndFile();
     void atomicWriteKeepsModeAndFollowsLinks();
+    void relativeLinkInLinkedFolder_data();
+    void relativeLinkInLinkedFolder();
     void sharedFileKeepsOwnerGroupAndMode_data();
     void sharedFileKeepsOwnerGroupAndMode();
     void leftoversOfInterruptedWritesAreRemoved_data();
@@ -182,6 +184,41 @@ void TestFiles::atomicWriteKeepsModeAndFollowsLinks()
     QVERIFY(!writeFileAtomically(dir.filePath("missing/x.ini"), "x"));
 }
 
+void TestFiles::relativeLinkInLinkedFolder_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("atomic write") << false;
+    QTest::newRow("copy") << true;
+}
+
+// A relative link's ".." is taken from where the link really is, as the system takes it, also when
+// the link is reached through a linked folder: the write lands in the linked file, not in a file of
+// the same name beside the folder's link.
+void TestFiles::relativeLinkInLinkedFolder()
+{
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("opt/server/program")));
+    QVERIFY(QDir().mkpath(dir.filePath("opt/server/shared")));
+    QVERIFY(QDir().mkpath(dir.filePath("shared")));
+    const QString stored = dir.filePath("opt/server/shared/settings.ini");
+    const QString unrelated = dir.filePath("shared/settings.ini");
+    writeAll(stored, "old");
+    writeAll(unrelated, "unrelated");
+    QVERIFY(QFile::link("../shared/settings.ini", dir.filePath("opt/server/program/settings.ini")));
+    QVERIFY(QFile::link("opt/server/program", dir.filePath("program")));
+    const QString name = dir.filePath("program/settings.ini");
+    writeAll(dir.filePath("new"), "new");
+
+    QVERIFY(isWritableTarget(name));
+    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFileAtomically(name, "new"));
+    QCOMPARE(readAll(stored), QByteArray("new"));
+    QCOMPARE(readAll(unrelated), QByteArray("unrelated"));
+    QVERIFY(QFileInfo(dir.filePath("opt/server/program/settings.ini")).isSymLink());
+    QCOMPARE(entries(dir.filePath("opt/server/shared")), QStringList{"settings.ini"});
+    QCOMPARE(entries(dir.filePath("shared")), QStringList{"settings.ini"});
+}
+
 void TestFiles::sharedFileKeepsOwnerGroupAndMode_data()
 {
     QTest::addColumn<QString>("writer");
@@ -262,7 +299,8 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
 }
 
 // What a killed write leaves is removed by the next write to the same file; a temporary file
-// whose writer still holds it, and everything not of the pattern, stays.
+// whose writer still holds it, another program's (rsync writes into ".NAME.XXXXXX" without any
+// lock) and everything else not of the pattern stay.
 void TestFiles::leftoversOfInterruptedWritesAreRemoved()
 {
     QFETCH(bool, unnamed);
@@ -271,20 +309,27 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QTemporaryDir dir;
     const QString target = dir.filePath("settings.ini");
     writeAll(target, "old");
-    for (const char* name : {".settings.ini.Ab12Cd", ".settings.ini.x9Y8z7", ".settings.ini.Locked",
-                             ".settings.ini.keep", ".settings.ini.Ab12Cd0", ".other.ini.Ab12Cd", "settings.ini.Ab12Cd"})
+    for (const char* name : {".settings.ini.tarvik.Ab12Cd", ".settings.ini.tarvik.x9Y8z7",
+                             ".settings.ini.tarvik.Locked", ".settings.ini.tarvik.keep", ".settings.ini.tarvik.Ab12Cd0",
+                             ".other.ini.tarvik.Ab12Cd", "settings.ini.tarvik.Ab12Cd", ".settings.ini.Rs9ync"})
         writeAll(dir.filePath(name), "left over");
-    QVERIFY(QDir().mkpath(dir.filePath(".settings.ini.Dir001")));
-    QVERIFY(QFile::link(target, dir.filePath(".settings.ini.Link01")));
-    QFile held(dir.filePath(".settings.ini.Locked"));
+    QVERIFY(QDir().mkpath(dir.filePath(".settings.ini.tarvik.Dir001")));
+    QVERIFY(QFile::link(target, dir.filePath(".settings.ini.tarvik.Link01")));
+    QFile held(dir.filePath(".settings.ini.tarvik.Locked"));
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
     QVERIFY(writeFileAtomically(target, "new"));
-    const QStringList kept = {".other.ini.Ab12Cd",    ".settings.ini.Ab12Cd0", ".settings.ini.Dir001",
-                              ".settings.ini.Link01", ".settings.ini.keep",    "settings.ini",
-                              "settings.ini.Ab12Cd"};
-    QStringList withLocked = kept + QStringList{".settings.ini.Locked"};
+    QStringList kept = {".other.ini.tarvik.Ab12Cd",
+                        ".settings.ini.Rs9ync",
+                        ".settings.ini.tarvik.Ab12Cd0",
+                        ".settings.ini.tarvik.Dir001",
+                        ".settings.ini.tarvik.Link01",
+                        ".settings.ini.tarvik.keep",
+                        "settings.ini",
+                        "settings.ini.tarvik.Ab12Cd"};
+    kept.sort();
+    QStringList withLocked = kept + QStringList{".settings.ini.tarvik.Locked"};
     withLocked.sort();
     QCOMPARE(entries(dir.path()), withLocked);
     QCOMPARE(readAll(target), QByteArray("new"));

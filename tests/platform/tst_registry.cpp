@@ -215,6 +215,42 @@ private Q_SLOTS:
         QCOMPARE(readAll(m_machine), hive);
     }
 
+    void unreadableHive_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"folder", "fifo", "device", "oversized"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // A hive is read as the settings files are: nothing but a regular file within the read bound,
+    // without waiting on a FIFO; the name is then left as it is.
+    void unreadableHive()
+    {
+        QFETCH(QString, kind);
+        const auto removeIt = qScopeGuard([this] {
+            QFile::remove(m_machine);
+            QDir().rmdir(m_machine);
+        });
+        QVERIFY(testsupport::placeUnreadable(m_machine, kind));
+        if (kind == "oversized") {
+            // A hive that would read, but for its size.
+            QFile file(m_machine);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"y\"\r\n");
+            QVERIFY(file.seek(file.size() - 1));
+            file.write("\n");
+        }
+        const QFileInfo before(m_machine);
+        Registry registry;
+        registry.setRootKey(RootKey::LocalMachine);
+        QVERIFY(!registry.openKey(QStringLiteral("Software\\A"), false));
+        QVERIFY(!registry.openKey(QStringLiteral("Software\\B"), true));
+        const QFileInfo after(m_machine);
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.size(), before.size());
+    }
+
     void fullAccessNeedsWritableHive()
     {
         const QByteArray hive = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"y\"\r\n";
