@@ -31,9 +31,11 @@ template <typename Widget> Widget* place(Widget* widget, const QString& name, in
     return widget;
 }
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top)
+QLabel* label(QWidget* parent, const QString& text, int left, int top, QWidget* buddy = nullptr)
 {
     auto* result = new QLabel(text, parent);
+    // Before the label is sized: a new buddy makes it measure its text again.
+    result->setBuddy(buddy);
     result->move(left, top);
     result->adjustSize();
     return result;
@@ -43,7 +45,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top)
 // field's buddy, which gives the field its name for assistive technology.
 void rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
 {
-    label(field->parentWidget(), caption, captionLeft, top)->setBuddy(field);
+    label(field->parentWidget(), caption, captionLeft, top, field);
     label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
 }
 
