@@ -143,7 +143,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
 }
 
 // The glyphs of the OK, Cancel and Apply kinds of button are the form library's own, not the desktop's: the
-// style would first search the icon theme for them, which took a quarter of the start-up.
+// style would first search the icon theme for them, which took a fifth of the start-up.
 QIcon glyph(const QString& name)
 {
     return QIcon(QStringLiteral(":/glyphs/") + name + QStringLiteral(".png"));
