@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QStyle>
 
 #include <initializer_list>
 #include <tuple>
@@ -31,9 +31,11 @@ template <typename Widget> Widget* place(Widget* widget, const QString& name, in
     return widget;
 }
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top)
+QLabel* label(QWidget* parent, const QString& text, int left, int top, QWidget* buddy = nullptr)
 {
     auto* result = new QLabel(text, parent);
+    // Before the label is sized: a new buddy makes it measure its text again.
+    result->setBuddy(buddy);
     result->move(left, top);
     result->adjustSize();
     return result;
@@ -43,7 +45,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top)
 // field's buddy, which gives the field its name for assistive technology.
 void rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
 {
-    label(field->parentWidget(), caption, captionLeft, top)->setBuddy(field);
+    label(field->parentWidget(), caption, captionLeft, top, field);
     label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
 }
 
@@ -140,6 +142,13 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
     return box;
 }
 
+// The glyphs of the OK, Cancel and Apply kinds of button are the form library's own, not the desktop's: the
+// style would first search the icon theme for them, which took a fifth of the start-up.
+QIcon glyph(const QString& name)
+{
+    return QIcon(QStringLiteral(":/glyphs/") + name + QStringLiteral(".png"));
+}
+
 } // namespace
 
 void TfrmConfigTools::buildForm()
@@ -171,13 +180,13 @@ void TfrmConfigTools::buildForm()
     BitBtn5->setText(tr("Archive GDB"));
     BitBtn2 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn2"), 326, 12, 75, 25);
     BitBtn2->setText(tr("OK"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn2->setIcon(glyph(QStringLiteral("check")));
     bbtnCancel = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnCancel"), 414, 12, 75, 25);
     bbtnCancel->setText(tr("Cancel"));
-    bbtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    bbtnCancel->setIcon(glyph(QStringLiteral("cross")));
     bbtnApply = place(new tarvik::BitBtn(Panel2), QStringLiteral("bbtnApply"), 502, 12, 75, 25);
     bbtnApply->setText(tr("Apply"));
-    bbtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    bbtnApply->setIcon(glyph(QStringLiteral("check")));
 
     TabSheet1 = page(PageControl1, QStringLiteral("TabSheet1"), tr("Database Server"));
     TabSheet3 = page(PageControl1, QStringLiteral("TabSheet3"), tr("Directories/Conditional"));

@@ -71,7 +71,8 @@ def png(image, scale=1):
         for pixel in line:
             row.extend(bytes(pixel) * scale)
         rows.extend([b"\x00" + bytes(row)] * scale)
-    width = height = SIZE * scale
+    width = len(image[0]) * scale
+    height = len(image) * scale
 
     def chunk(kind, data):
         body = kind + data

@@ -19,6 +19,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace tarvik {
 
@@ -315,15 +318,15 @@ void collectTabStops(QWidget* widget, QList<QWidget*>& stops)
         stops.append(widget);
         return;
     }
-    QList<QWidget*> children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
-        const QVariant first = a->property(kTabIndex);
-        const QVariant second = b->property(kTabIndex);
-        if (!first.isValid() || !second.isValid())
-            return first.isValid() && !second.isValid();
-        return first.toInt() < second.toInt();
-    });
-    for (QWidget* child : std::as_const(children)) {
+    // Each child's index read once (a property lookup is a search by name); children without one follow
+    // the others in their order of creation.
+    std::vector<std::pair<int, QWidget*>> children;
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant index = child->property(kTabIndex);
+        children.emplace_back(index.isValid() ? index.toInt() : std::numeric_limits<int>::max(), child);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, child] : children) {
         if (!child->isWindow())
             collectTabStops(child, stops);
     }

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void designStates();
+    void buttonGlyphs_data();
+    void buttonGlyphs();
     void setPageRowsLineUp_data();
     void setPageRowsLineUp();
     void captionsWhole_data();
@@ -192,6 +194,43 @@ void TestLayout::designStates()
     QVERIFY(!w->PageControl3->isPageVisible(w->TabSheet9));
     QCOMPARE(w->PageControl2->activePage(), w->TabSheet5);
     QVERIFY(!w->PageControl2->isPageVisible(w->TabSheet6));
+}
+
+void TestLayout::buttonGlyphs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("green"); // a green check mark, or else a red cross
+    QTest::newRow("OK") << "BitBtn2" << true;
+    QTest::newRow("Cancel") << "bbtnCancel" << false;
+    QTest::newRow("Apply") << "bbtnApply" << true;
+}
+
+void TestLayout::buttonGlyphs()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, green);
+    const auto* control = m_window->findChild<tarvik::BitBtn*>(button);
+    QVERIFY(control);
+    QCOMPARE(control->iconSize(), QSize(16, 16));
+    const QImage glyph = control->icon().pixmap(control->iconSize()).toImage();
+    QCOMPARE(glyph.size(), QSize(16, 16));
+    // Most of the picture is drawn, in its colour.
+    int drawn = 0;
+    int inColour = 0;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QColor pixel = glyph.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++drawn;
+            const int main = green ? pixel.green() : pixel.red();
+            if (main > (green ? pixel.red() : pixel.green()) + 40 && main > pixel.blue() + 40)
+                ++inColour;
+        }
+    }
+    QVERIFY2(drawn >= 40, qPrintable(QString::number(drawn)));
+    QVERIFY2(inColour * 10 >= drawn * 9, qPrintable(QStringLiteral("%1 of %2").arg(inColour).arg(drawn)));
+    QVERIFY(m_window->BitBtn5->icon().isNull());
 }
 
 namespace {
