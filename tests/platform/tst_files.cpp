@@ -20,7 +20,9 @@
 #include <utime.h>
 
 using namespace tarvik::files;
+using testsupport::entries;
 using testsupport::readAll;
+using testsupport::statOf;
 using testsupport::writeAll;
 
 namespace {
@@ -30,15 +32,6 @@ constexpr uid_t kOwner = 1234;
 constexpr gid_t kSharedGroup = 2345;
 constexpr gid_t kWriterGroup = 3456;
 constexpr uid_t kWriter = 4567;
-
-struct stat statOf(const QString& name)
-{
-    struct stat st
-    {
-    };
-    ::stat(QFile::encodeName(name).constData(), &st);
-    return st;
-}
 
 void setOwner(const QString& name, uid_t uid, gid_t gid, mode_t mode)
 {
@@ -62,11 +55,6 @@ bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fu
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace

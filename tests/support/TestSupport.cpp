@@ -91,4 +91,16 @@ bool placeUnreadable(const QString& fileName, const QString& kind)
     return false;
 }
 
+struct stat statOf(const QString& name)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(name).constData(), &st);
+    return st;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace testsupport

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -56,5 +59,9 @@ void writeAll(const QString& fileName, const QByteArray& data);
 // Puts what a reader must refuse under `fileName`: "folder", "fifo", "device" (a link to /dev/zero)
 // or "oversized" (a sparse file beyond the read bound). False when it cannot be made.
 bool placeUnreadable(const QString& fileName, const QString& kind);
+// The status of `name`, links followed; all zero when it cannot be had.
+struct stat statOf(const QString& name);
+// Every name in `folder`, hidden ones included, sorted.
+QStringList entries(const QString& folder);
 
 } // namespace testsupport

@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::entries;
 using testsupport::readAll;
+using testsupport::statOf;
 using testsupport::writeAll;
 
 namespace {
@@ -40,20 +42,6 @@ QByteArray hex2(const QString& text)
         items.append(QByteArray::number(c.unicode() >> 8, 16).rightJustified(2, '0'));
     }
     return "hex(2):" + items.join(',');
-}
-
-struct stat statOf(const QString& name)
-{
-    struct stat st
-    {
-    };
-    ::stat(QFile::encodeName(name).constData(), &st);
-    return st;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The server's account, which exists nowhere but in these tests' files.
