@@ -126,7 +126,16 @@ void RadioGroup::setOnClick(std::function<void()> handler)
 
 void RadioGroup::itemToggled(int id, bool checked)
 {
-    if (!checked || m_settingFromCode || id == m_itemIndex)
+    if (!checked)
+        return;
+    // Tab enters the group at its selected item, as a radio group does on every desktop; the
+    // toolkit's own rule would keep the item that last had the focus.
+    for (QRadioButton* button : std::as_const(m_items)) {
+        const Qt::FocusPolicy policy = button->focusPolicy();
+        button->setFocusPolicy(button == m_items.at(id) ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                        : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+    if (m_settingFromCode || id == m_itemIndex)
         return;
     m_itemIndex = id;
     application::guarded([this] {

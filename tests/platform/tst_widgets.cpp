@@ -99,6 +99,7 @@ private Q_SLOTS:
     void radioGroupClick();
     void radioGroupNamesItems();
     void radioGroupUserClickError();
+    void radioGroupTabEntersAtSelectedItem();
 
     void bitBtnClick();
     void bitBtnKeys_data();
@@ -313,6 +314,32 @@ void TestWidgets::numericEditTyping()
     other->setFocus();
     QCOMPARE(edit->value(), 12.5);
     QCOMPARE(edit->text(), QStringLiteral("013"));
+}
+
+// Tab from the field before the group lands on the selected item, whether code or the user selected it.
+void TestWidgets::radioGroupTabEntersAtSelectedItem()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new Edit(&window);
+    auto* group = new RadioGroup(QStringLiteral("Interbase GDB Selection"),
+                                 {QStringLiteral("Tarvik GDB"), QStringLiteral("Training GDB")}, 2, &window);
+    layout->addWidget(before);
+    layout->addWidget(group);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto tabFromBefore = [&] {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+
+    group->setItemIndex(1);
+    QCOMPARE(tabFromBefore(), group->item(1));
+    QTest::mouseClick(group->item(0), Qt::LeftButton);
+    QCOMPARE(tabFromBefore(), group->item(0));
+    group->setItemIndex(1);
+    QCOMPARE(tabFromBefore(), group->item(1));
 }
 
 void TestWidgets::radioGroupClick_data()
