@@ -1,6 +1,6 @@
 // Apply, OK and Cancel: validation, then the save steps in their fixed order with progress.
 #include "ConfigureTools/ConfigureTools.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/SettingsKeys.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"

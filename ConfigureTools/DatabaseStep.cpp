@@ -1,7 +1,7 @@
 // The save step for the DATABASE section and the five database-engine aliases.
-#include "ConfigureTools/AliasRegistration.h"
 #include "ConfigureTools/ConfigureTools.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/AliasRegistration.h"
+#include "Settings/SettingsKeys.h"
 
 #include "platform/gui/Widgets.h"
 

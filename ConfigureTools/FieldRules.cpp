@@ -1,6 +1,6 @@
 // The rules that keep the main window's fields consistent with one another.
 #include "ConfigureTools/ConfigureTools.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/SettingsKeys.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 #include "platform/core/Exceptions.h"

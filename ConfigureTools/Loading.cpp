@@ -1,6 +1,6 @@
 // Loading the settings into the main window, with the paths of a new installation.
 #include "ConfigureTools/ConfigureTools.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/SettingsKeys.h"
 
 #include "platform/core/Convert.h"
 #include "platform/gui/Widgets.h"

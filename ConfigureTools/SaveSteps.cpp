@@ -1,6 +1,6 @@
 // The save steps for reports, pictures, log, modules, setup file and language.
 #include "ConfigureTools/ConfigureTools.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/SettingsKeys.h"
 
 #include "platform/core/Format.h"
 #include "platform/gui/Widgets.h"

@@ -1,7 +1,7 @@
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 
-#include "ConfigureTools/AliasRegistration.h"
-#include "ConfigureTools/SettingsKeys.h"
+#include "Settings/AliasRegistration.h"
+#include "Settings/SettingsKeys.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"

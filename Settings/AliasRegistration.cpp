@@ -1,4 +1,4 @@
-#include "ConfigureTools/AliasRegistration.h"
+#include "Settings/AliasRegistration.h"
 
 #include "platform/core/DbEngine.h"
 #include "platform/core/Exceptions.h"
