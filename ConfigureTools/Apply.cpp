@@ -1,5 +1,6 @@
 // Apply, OK and Cancel: validation, then the save steps in their fixed order with progress.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
 #include "Settings/SettingsKeys.h"
 
 #include "platform/core/Exceptions.h"
@@ -13,6 +14,8 @@
 
 #include <array>
 
+using Settings::DatabaseSet;
+using Settings::ServerKind;
 using tarvik::files::directoryExists;
 using tarvik::files::fileExists;
 
@@ -47,18 +50,19 @@ template <std::size_t N> QString lines(const std::array<QString, N>& texts)
 
 void TfrmConfigTools::bbtnApplyClick()
 {
-    const bool mainSet = rgDatabase->itemIndex() == 0;
+    const DatabaseSet set = rgDatabase->itemIndex() == 0 ? DatabaseSet::Main : DatabaseSet::Training;
     if (rgServer->itemIndex() == 0) {
-        const std::array<QString, 4> databaseFiles =
-            mainSet ? std::array{edtTarvApp->text(), edtTarvHis->text(), edtTarvStk->text(), edtTarvSys->text()}
-                    : std::array{edtTrainApp->text(), edtTrainHis->text(), edtTrainStk->text(), edtTrainSys->text()};
+        const SetFields shown = setFields(*this, set, ServerKind::Local);
+        std::array<QString, Settings::RoleCount> databaseFiles;
+        for (std::size_t role = 0; role < databaseFiles.size(); ++role)
+            databaseFiles[role] = shown.files[role]->text();
         if (!allFilesExist(databaseFiles))
             refuse(FileNotExists + QStringLiteral("GDB Database Path Files :-\r\n") + lines(databaseFiles));
-        const QString purgePath = (mainSet ? DirPurgeLocalC : DirPurgeLocalT)->text();
+        const QString purgePath = shown.purgePath->text();
         if (!directoryExists(purgePath))
             refuse(DirectoryNotFound + QStringLiteral("\r\nGDB Purge Path :-\r\n") + purgePath);
     } else {
-        const QString purgePath = (mainSet ? DirPurgeRemoteC : DirPurgeRemoteT)->text();
+        const QString purgePath = setFields(*this, set, ServerKind::Remote).purgePath->text();
         if (!directoryExists(purgePath))
             refuse(DirectoryNotFound + QStringLiteral("\r\nPurge To Path :-\r\n") + purgePath);
     }

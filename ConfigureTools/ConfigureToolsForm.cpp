@@ -1,5 +1,6 @@
 // The main window's form data: every control with its name, kind, caption, place and design state.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
 
 #include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
@@ -14,12 +15,15 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include <array>
 #include <initializer_list>
-#include <tuple>
 #include <utility>
 
 namespace {
 
+using Settings::DatabaseSet;
+using Settings::Role;
+using Settings::ServerKind;
 using tarvik::FileEdit;
 using tarvik::FolderEdit;
 using tarvik::PageControl;
@@ -84,13 +88,10 @@ FileEdit* databaseFileField(QWidget* parent, const QString& name, int top)
     return field;
 }
 
-using SetPage = std::tuple<FolderEdit*, FileEdit*, FileEdit*, FileEdit*, FileEdit*, QCheckBox*, FolderEdit*>;
-
 // The four set pages share one layout of six rows, 24 pixels apart, and one naming scheme:
 // DirLocalC, edtTarvApp ... DirPurgeLocalC for the local main set, DirRemoteT, edtTrainAppR ... for
-// the remote training set. Returns the path, the application, history, stock and system files,
-// the purge switch and the purge folder.
-SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
+// the remote training set.
+void buildSetPage(TfrmConfigTools& window, QWidget* sheet, DatabaseSet set, ServerKind kind)
 {
     const QStringList captions = {QCoreApplication::translate("TfrmConfigTools", "GDB Database Path"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Application File"),
@@ -98,21 +99,31 @@ SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Stock File"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB System File"),
                                   QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
+    const bool remote = kind == ServerKind::Remote;
+    const bool mainSet = set == DatabaseSet::Main;
     const QString where = (remote ? QStringLiteral("Remote") : QStringLiteral("Local")) +
                           (mainSet ? QStringLiteral("C") : QStringLiteral("T"));
-    const QString set = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
+    const QString setName = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
     const QString remoteSuffix = remote ? QStringLiteral("R") : QString();
-    auto fileField = [&](const QString& role, int top) {
-        return databaseFileField(sheet, QStringLiteral("edt") + set + role + remoteSuffix, top);
-    };
+    static const std::array<QString, Settings::RoleCount> roleNames = {QStringLiteral("App"), QStringLiteral("His"),
+                                                                       QStringLiteral("Stk"), QStringLiteral("Sys")};
+
+    const SetFieldMembers& members = setFieldMembers(set, kind);
     auto* path = place(new FolderEdit(sheet), QStringLiteral("Dir") + where, 136, 0, 398, 21);
-    auto* app = fileField(QStringLiteral("App"), 24);
-    auto* his = fileField(QStringLiteral("His"), 48);
-    auto* stk = fileField(QStringLiteral("Stk"), 72);
-    auto* sys = fileField(QStringLiteral("Sys"), 96);
+    window.*members.path = path;
+    std::array<FileEdit*, Settings::RoleCount> files;
+    for (std::size_t role = 0; role < files.size(); ++role) {
+        files[role] = databaseFileField(sheet, QStringLiteral("edt") + setName + roleNames[role] + remoteSuffix,
+                                        24 * static_cast<int>(role + 1));
+        window.*members.files[role] = files[role];
+    }
     auto* purgeSwitch = place(new QCheckBox(sheet), QStringLiteral("cbPurge") + where, 0, 124, 17, 17);
+    window.*members.purgeSwitch = purgeSwitch;
     auto* purgePath = place(new FolderEdit(sheet), QStringLiteral("DirPurge") + where, 136, 120, 398, 21);
-    const std::initializer_list<QWidget*> rowFields = {path, app, his, stk, sys, purgePath};
+    window.*members.purgePath = purgePath;
+
+    const std::initializer_list<QWidget*> rowFields = {
+        path, files[Role::App], files[Role::His], files[Role::Stk], files[Role::Sys], purgePath};
     for (int row = 0; QWidget * field : rowFields) {
         rowCaption(field, captions[row], 16, 128, row * 24 + 6);
         ++row;
@@ -122,11 +133,8 @@ SetPage buildSetPage(QWidget* sheet, bool remote, bool mainSet)
     tarvik::setTabIndex(path, 0);
     tarvik::setTabIndex(purgeSwitch, 1);
     tarvik::setTabIndex(purgePath, 2);
-    tarvik::setTabIndex(app, 3);
-    tarvik::setTabIndex(his, 4);
-    tarvik::setTabIndex(stk, 5);
-    tarvik::setTabIndex(sys, 6);
-    return {path, app, his, stk, sys, purgeSwitch, purgePath};
+    for (std::size_t role = 0; role < files.size(); ++role)
+        tarvik::setTabIndex(files[role], 3 + static_cast<int>(role));
 }
 
 PageControl* setPageControl(QWidget* parent, const QString& name)
@@ -236,14 +244,10 @@ void TfrmConfigTools::buildForm()
     TabSheet12 = page(PageControl4, QStringLiteral("TabSheet12"), tr("Training GDB"));
     PageControl4->setActivePage(TabSheet11);
 
-    std::tie(DirLocalC, edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys, cbPurgeLocalC, DirPurgeLocalC) =
-        buildSetPage(TabSheet5, false, true);
-    std::tie(DirLocalT, edtTrainApp, edtTrainHis, edtTrainStk, edtTrainSys, cbPurgeLocalT, DirPurgeLocalT) =
-        buildSetPage(TabSheet6, false, false);
-    std::tie(DirRemoteC, edtTarvAppR, edtTarvHisR, edtTarvStkR, edtTarvSysR, cbPurgeRemoteC, DirPurgeRemoteC) =
-        buildSetPage(TabSheet11, true, true);
-    std::tie(DirRemoteT, edtTrainAppR, edtTrainHisR, edtTrainStkR, edtTrainSysR, cbPurgeRemoteT, DirPurgeRemoteT) =
-        buildSetPage(TabSheet12, true, false);
+    buildSetPage(*this, TabSheet5, DatabaseSet::Main, ServerKind::Local);
+    buildSetPage(*this, TabSheet6, DatabaseSet::Training, ServerKind::Local);
+    buildSetPage(*this, TabSheet11, DatabaseSet::Main, ServerKind::Remote);
+    buildSetPage(*this, TabSheet12, DatabaseSet::Training, ServerKind::Remote);
     DirLocalC->setStartFolder(QStringLiteral("Db/"));
     DirLocalT->setStartFolder(QStringLiteral("DbTrain/"));
     // A local purge folder always follows its database folder.

@@ -1,6 +1,8 @@
 // The save step for the DATABASE section and the five database-engine aliases.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
 #include "Settings/AliasRegistration.h"
+#include "Settings/DatabaseSets.h"
 #include "Settings/SettingsKeys.h"
 
 #include "platform/gui/Widgets.h"
@@ -25,17 +27,10 @@ void TfrmConfigTools::bbtnDatabaseClick()
     write(Database::DEFAULT_SERVER, mainSet ? QStringLiteral("C") : QStringLiteral("T"));
     // A remote location text is the server name directly followed by the file's path on the server.
     const QString prefix = local ? QString() : edtServerName->text();
-    if (mainSet) {
-        write(Database::TARVAPP_SERVER, prefix + (local ? edtTarvApp : edtTarvAppR)->text());
-        write(Database::TARVHIS_SERVER, prefix + (local ? edtTarvHis : edtTarvHisR)->text());
-        write(Database::TARVSTK_SERVER, prefix + (local ? edtTarvStk : edtTarvStkR)->text());
-        write(Database::TARVSYS_SERVER, prefix + (local ? edtTarvSys : edtTarvSysR)->text());
-    } else {
-        write(Database::TRAINAPP_SERVER, prefix + (local ? edtTrainApp : edtTrainAppR)->text());
-        write(Database::TRAINHIS_SERVER, prefix + (local ? edtTrainHis : edtTrainHisR)->text());
-        write(Database::TRAINSTK_SERVER, prefix + (local ? edtTrainStk : edtTrainStkR)->text());
-        write(Database::TRAINSYS_SERVER, prefix + (local ? edtTrainSys : edtTrainSysR)->text());
-    }
+    const DatabaseSet set = mainSet ? DatabaseSet::Main : DatabaseSet::Training;
+    const SetFields shown = setFields(*this, set, local ? ServerKind::Local : ServerKind::Remote);
+    for (const Role role : {Role::App, Role::His, Role::Stk, Role::Sys})
+        write(keysOf(set).servers[role], prefix + shown.files[role]->text());
     write(Database::SERVER_NAME, edtServerName->text());
     if (rBtnOS0->isChecked())
         write(Database::OS_SERVER, QStringLiteral("0"));
@@ -78,19 +73,16 @@ void TfrmConfigTools::bbtnDatabaseClick()
 
     // The aliases get what the settings file now holds, not the fields' texts.
     auto read = [&ini](QLatin1String key) { return ini.readString(Database::Section, key, QString()); };
-    const bool readMainSet = read(Database::DEFAULT_SERVER) == QLatin1String("C");
+    const SetKeys& stored = keysOf(storedSet(read(Database::DEFAULT_SERVER)));
     const bool checkFiles = read(Database::DATABASE_SERVER) == QLatin1String("LOCAL");
-    auto pick = [readMainSet](QLatin1String mainKey, QLatin1String trainingKey) {
-        return readMainSet ? mainKey : trainingKey;
-    };
-    const QString sysServer = read(pick(Database::TARVSYS_SERVER, Database::TRAINSYS_SERVER));
-    const QString appServer = read(pick(Database::TARVAPP_SERVER, Database::TRAINAPP_SERVER));
-    const QString stkServer = read(pick(Database::TARVSTK_SERVER, Database::TRAINSTK_SERVER));
-    const QString hisServer = read(pick(Database::TARVHIS_SERVER, Database::TRAINHIS_SERVER));
-    const QString sysFile = read(pick(Database::TARVSYS_FILE, Database::TRAINSYS_FILE));
-    const QString appFile = read(pick(Database::TARVAPP_FILE, Database::TRAINAPP_FILE));
-    const QString stkFile = read(pick(Database::TARVSTK_FILE, Database::TRAINSTK_FILE));
-    const QString hisFile = read(pick(Database::TARVHIS_FILE, Database::TRAINHIS_FILE));
+    const QString sysServer = read(stored.servers[Role::Sys]);
+    const QString appServer = read(stored.servers[Role::App]);
+    const QString stkServer = read(stored.servers[Role::Stk]);
+    const QString hisServer = read(stored.servers[Role::His]);
+    const QString sysFile = read(stored.local.files[Role::Sys]);
+    const QString appFile = read(stored.local.files[Role::App]);
+    const QString stkFile = read(stored.local.files[Role::Stk]);
+    const QString hisFile = read(stored.local.files[Role::His]);
     const QString tmpFile = read(Database::TARVTMP_FILE);
 
     const QString qeldba = QStringLiteral("QELDBA");

@@ -1,5 +1,6 @@
 // The rules that keep the main window's fields consistent with one another.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
 #include "Settings/SettingsKeys.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
@@ -10,8 +11,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-#include <array>
-
+using Settings::DatabaseSet;
+using Settings::ServerKind;
 using tarvik::PageControl;
 
 namespace {
@@ -67,37 +68,27 @@ void TfrmConfigTools::RadioGroup1Click()
 
 void TfrmConfigTools::DirLocalCExit(QObject* sender)
 {
-    struct DerivedFields
-    {
-        tarvik::FolderEdit* path;
-        std::array<tarvik::FileEdit*, 4> files; // application, history, stock, system
-        tarvik::FolderEdit* localPurge;
-    };
-    const std::array<DerivedFields, 4> sets = {{
-        {DirLocalC, {edtTarvApp, edtTarvHis, edtTarvStk, edtTarvSys}, DirPurgeLocalC},
-        {DirLocalT, {edtTrainApp, edtTrainHis, edtTrainStk, edtTrainSys}, DirPurgeLocalT},
-        {DirRemoteC, {edtTarvAppR, edtTarvHisR, edtTarvStkR, edtTarvSysR}, nullptr},
-        {DirRemoteT, {edtTrainAppR, edtTrainHisR, edtTrainStkR, edtTrainSysR}, nullptr},
-    }};
-    static const std::array<QString, 4> fileNames = {QStringLiteral("TarvApp.gdb"), QStringLiteral("TarvHis.gdb"),
-                                                     QStringLiteral("TarvStk.gdb"), QStringLiteral("TarvSys.gdb")};
-    for (const DerivedFields& set : sets) {
-        if (set.path != sender)
-            continue;
-        QString separator;
-        if (set.localPurge)
-            separator = QStringLiteral("/"); // a local path is one of this workstation's
-        else if (rBtnOS0->isChecked())
-            separator = QStringLiteral("\\");
-        else if (rBtnOS1->isChecked())
-            separator = QStringLiteral("/");
-        else
-            return;
-        const QString path = set.path->text();
-        for (std::size_t role = 0; role < set.files.size(); ++role)
-            set.files[role]->setText(path + separator + fileNames[role]);
-        if (set.localPurge)
-            set.localPurge->setText(path);
+    for (const ServerKind kind : {ServerKind::Local, ServerKind::Remote}) {
+        for (const DatabaseSet set : {DatabaseSet::Main, DatabaseSet::Training}) {
+            const SetFields fields = setFields(*this, set, kind);
+            if (fields.path != sender)
+                continue;
+            QString separator;
+            if (kind == ServerKind::Local)
+                separator = QStringLiteral("/"); // a local path is one of this workstation's
+            else if (rBtnOS0->isChecked())
+                separator = QStringLiteral("\\");
+            else if (rBtnOS1->isChecked())
+                separator = QStringLiteral("/");
+            else
+                return;
+            const QString path = fields.path->text();
+            for (std::size_t role = 0; role < fields.files.size(); ++role)
+                fields.files[role]->setText(path + separator + Settings::DatabaseFileNames[role]);
+            // A local purge folder always follows its database folder.
+            if (kind == ServerKind::Local)
+                fields.purgePath->setText(path);
+        }
     }
 }
 

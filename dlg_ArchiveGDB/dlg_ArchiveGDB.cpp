@@ -1,6 +1,7 @@
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 
 #include "Settings/AliasRegistration.h"
+#include "Settings/DatabaseSets.h"
 #include "Settings/SettingsKeys.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
@@ -19,43 +20,9 @@ namespace {
 
 namespace Keys = Settings::Database;
 
-// The keys of one database set, main or training.
-struct SetKeys
-{
-    QLatin1String stkServer;
-    QLatin1String hisServer;
-    QLatin1String stkFile;
-    QLatin1String hisFile;
-    QLatin1String path;
-    QLatin1String purgePath;
-    QLatin1String remotePath;
-    QLatin1String remotePurgePath;
-};
-
-constexpr SetKeys kMainSet{
-    .stkServer = Keys::TARVSTK_SERVER,
-    .hisServer = Keys::TARVHIS_SERVER,
-    .stkFile = Keys::TARVSTK_FILE,
-    .hisFile = Keys::TARVHIS_FILE,
-    .path = Keys::TARV_PATH,
-    .purgePath = Keys::TARV_PURGE_PATH,
-    .remotePath = Keys::TARV_PATH_R,
-    .remotePurgePath = Keys::TARV_PURGE_PATH_R,
-};
-constexpr SetKeys kTrainingSet{
-    .stkServer = Keys::TRAINSTK_SERVER,
-    .hisServer = Keys::TRAINHIS_SERVER,
-    .stkFile = Keys::TRAINSTK_FILE,
-    .hisFile = Keys::TRAINHIS_FILE,
-    .path = Keys::TRAIN_PATH,
-    .purgePath = Keys::TRAIN_PURGE_PATH,
-    .remotePath = Keys::TRAIN_PATH_R,
-    .remotePurgePath = Keys::TRAIN_PURGE_PATH_R,
-};
-
 const QString kArchiveGdbSuffix = QStringLiteral(" Archive GDB");
-const QString kStockFileName = QStringLiteral("TarvStk.gdb");
-const QString kHistoryFileName = QStringLiteral("TarvHis.gdb");
+const QString kStockFileName = Settings::DatabaseFileNames[Settings::Role::Stk];
+const QString kHistoryFileName = Settings::DatabaseFileNames[Settings::Role::His];
 
 constexpr int kYearsListed = 20;
 
@@ -130,15 +97,16 @@ void TdlgArchiveGDB::FormCreate()
     ServerName = read(Keys::SERVER_NAME);
 
     // Only exactly "C" is the main set; anything else, a missing value too, is the training set.
-    const SetKeys& set = DefaultServer == QLatin1String("C") ? kMainSet : kTrainingSet;
-    StkServer = read(set.stkServer);
-    HisServer = read(set.hisServer);
-    StkFile = read(set.stkFile);
-    HisFile = read(set.hisFile);
+    const Settings::SetKeys& set = Settings::keysOf(Settings::storedSet(DefaultServer));
+    StkServer = read(set.servers[Settings::Role::Stk]);
+    HisServer = read(set.servers[Settings::Role::His]);
+    StkFile = read(set.local.files[Settings::Role::Stk]);
+    HisFile = read(set.local.files[Settings::Role::His]);
 
     const bool remote = DatabaseServer == QLatin1String("REMOTE");
-    DatabasePath = read(remote ? set.remotePath : set.path);
-    PurgePath = read(remote ? set.remotePurgePath : set.purgePath);
+    const Settings::ServerKindKeys& where = set.of(remote ? Settings::ServerKind::Remote : Settings::ServerKind::Local);
+    DatabasePath = read(where.path);
+    PurgePath = read(where.purgePath);
 
     Label1->setText(Label1->text() + PurgePath);
     Label1->adjustSize();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Settings/SettingsKeys.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+// A database set in Register.ini: its folder, its four database files and its purge folder as a
+// local and as a remote server sees them, and the location texts handed to the database engine.
+namespace Settings {
+
+enum class DatabaseSet { Main, Training };
+// The server kind; a remote server's keys carry the suffix "_R".
+enum class ServerKind { Local, Remote };
+
+// The four databases of a set, in the order of their keys and fields.
+enum Role : std::size_t { App, His, Stk, Sys };
+inline constexpr std::size_t RoleCount = 4;
+
+// Each role's database file, named the same in both sets.
+inline constexpr std::array<QLatin1String, RoleCount> DatabaseFileNames = {
+    QLatin1String("TarvApp.gdb"), QLatin1String("TarvHis.gdb"), QLatin1String("TarvStk.gdb"),
+    QLatin1String("TarvSys.gdb")};
+
+struct ServerKindKeys
+{
+    QLatin1String path;
+    std::array<QLatin1String, RoleCount> files;
+    QLatin1String purgePath;
+};
+
+struct SetKeys
+{
+    ServerKindKeys local;
+    ServerKindKeys remote;
+    std::array<QLatin1String, RoleCount> servers;
+
+    constexpr const ServerKindKeys& of(ServerKind kind) const { return kind == ServerKind::Local ? local : remote; }
+};
+
+inline constexpr SetKeys MainSetKeys{
+    .local = {Database::TARV_PATH,
+              {Database::TARVAPP_FILE, Database::TARVHIS_FILE, Database::TARVSTK_FILE, Database::TARVSYS_FILE},
+              Database::TARV_PURGE_PATH},
+    .remote = {Database::TARV_PATH_R,
+               {Database::TARVAPP_FILE_R, Database::TARVHIS_FILE_R, Database::TARVSTK_FILE_R, Database::TARVSYS_FILE_R},
+               Database::TARV_PURGE_PATH_R},
+    .servers = {Database::TARVAPP_SERVER, Database::TARVHIS_SERVER, Database::TARVSTK_SERVER, Database::TARVSYS_SERVER},
+};
+
+inline constexpr SetKeys TrainingSetKeys{
+    .local = {Database::TRAIN_PATH,
+              {Database::TRAINAPP_FILE, Database::TRAINHIS_FILE, Database::TRAINSTK_FILE, Database::TRAINSYS_FILE},
+              Database::TRAIN_PURGE_PATH},
+    .remote = {Database::TRAIN_PATH_R,
+               {Database::TRAINAPP_FILE_R, Database::TRAINHIS_FILE_R, Database::TRAINSTK_FILE_R,
+                Database::TRAINSYS_FILE_R},
+               Database::TRAIN_PURGE_PATH_R},
+    .servers = {Database::TRAINAPP_SERVER, Database::TRAINHIS_SERVER, Database::TRAINSTK_SERVER,
+                Database::TRAINSYS_SERVER},
+};
+
+constexpr const SetKeys& keysOf(DatabaseSet set)
+{
+    return set == DatabaseSet::Main ? MainSetKeys : TrainingSetKeys;
+}
+
+// The set that a stored DEFAULT or DEFAULT_SERVER names: only exactly "C" is the main set.
+inline DatabaseSet storedSet(const QString& value)
+{
+    return value == QLatin1String("C") ? DatabaseSet::Main : DatabaseSet::Training;
+}
+
+} // namespace Settings
