@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+const QString TfrmConfigTools::ProgramVersion = QStringLiteral(TARVIK_VERSION);
+
 QString ProgramFolderOf(const QString& executable)
 {
     return executable.left(executable.lastIndexOf(QLatin1Char('/')));

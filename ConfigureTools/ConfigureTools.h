@@ -39,7 +39,8 @@ public:
     explicit TfrmConfigTools(const QString& programFolder = ProgramFolderOfExecutable());
     ~TfrmConfigTools() override;
 
-    static inline const QString ProgramVersion = QStringLiteral("1.23");
+    // The project's version, set in CMakeLists.txt.
+    static const QString ProgramVersion;
 
     const QString& ProgramFolder() const { return m_programFolder; }
     // The settings file object; null once the window has closed.
