@@ -47,7 +47,7 @@ struct Installation
             touch(dir.filePath(QStringLiteral("DbZero/Zero") + role + QStringLiteral(".gdb")));
         touch(dir.filePath(QStringLiteral("TarvTmp.gdb")));
         for (const QString& report : {QStringLiteral("Listing"), QStringLiteral("Form"), QStringLiteral("Journal"),
-                                     QStringLiteral("Analysis"), QStringLiteral("Misc")})
+                                      QStringLiteral("Analysis"), QStringLiteral("Misc")})
             QDir().mkpath(dir.filePath(QStringLiteral("Reports/") + report));
         window = std::make_unique<TfrmConfigTools>(dir.path());
         window->rgServer->setItemIndex(0);

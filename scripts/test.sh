@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the tool and runs every test: a normal build (warnings as errors), a build with the
-# address and undefined-behaviour sanitizers, and a short fixed run of each fuzz target.
+# Checks the sources' formatting, then builds the tool and runs every test: a normal build (warnings
+# as errors), a build with the address and undefined-behaviour sanitizers, and a short fixed run of
+# each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_packages cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-l10n-tools \
-    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2
+    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2 clang-format
+
+bash scripts/format.sh --check
 
 jobs=$(nproc)
 generator=()
