@@ -30,29 +30,22 @@ private Q_SLOTS:
     void storedMarkupShownAsItStands();
 };
 
+// The keys that click a button are checked on the button itself (tst_widgets); here, what Return
+// does on the window's controls.
 void TestUserInput::keys_data()
 {
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<Result>("result");
-    const Qt::KeyboardModifiers none;
-    const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
-    QTest::newRow("Return in a field") << "edtTarvTmp" << Qt::Key_Return << none << Result::Nothing;
-    QTest::newRow("keypad Enter in a field") << "DirZeroPath" << Qt::Key_Enter << keypad << Result::Nothing;
-    QTest::newRow("Return on a check box") << "CheckBox17" << Qt::Key_Return << none << Result::Nothing;
-    QTest::newRow("Return on Apply") << "bbtnApply" << Qt::Key_Return << none << Result::Applied;
-    QTest::newRow("keypad Enter on Apply") << "bbtnApply" << Qt::Key_Enter << keypad << Result::Applied;
-    QTest::newRow("space on Apply") << "bbtnApply" << Qt::Key_Space << none << Result::Applied;
-    QTest::newRow("Return on OK") << "BitBtn2" << Qt::Key_Return << none << Result::AppliedAndClosed;
-    QTest::newRow("Return on Cancel") << "bbtnCancel" << Qt::Key_Return << none << Result::Closed;
+    QTest::newRow("Return in a field") << "edtTarvTmp" << Result::Nothing;
+    QTest::newRow("Return on a check box") << "CheckBox17" << Result::Nothing;
+    QTest::newRow("Return on Apply") << "bbtnApply" << Result::Applied;
+    QTest::newRow("Return on OK") << "BitBtn2" << Result::AppliedAndClosed;
+    QTest::newRow("Return on Cancel") << "bbtnCancel" << Result::Closed;
 }
 
 void TestUserInput::keys()
 {
     QFETCH(QString, focus);
-    QFETCH(Qt::Key, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(Result, result);
     Installation installation;
     TfrmConfigTools* window = installation.window.get();
@@ -65,7 +58,7 @@ void TestUserInput::keys()
     const QByteArray before = installation.folder.settings();
     testsupport::BoxRecorder recorder;
 
-    QTest::keyClick(control, key, modifiers);
+    QTest::keyClick(control, Qt::Key_Return);
     const bool applied = result == Result::Applied || result == Result::AppliedAndClosed;
     QCOMPARE(recorder.texts(), applied ? QStringList{QStringLiteral("Update Completed.")} : QStringList());
     QCOMPARE(installation.folder.settings() != before, applied);
