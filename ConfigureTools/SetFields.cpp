@@ -6,23 +6,30 @@ using Settings::ServerKind;
 const SetFieldMembers& setFieldMembers(DatabaseSet set, ServerKind kind)
 {
     using W = TfrmConfigTools;
-    static constexpr SetFieldMembers localMain{&W::DirLocalC,
-                                               {&W::edtTarvApp, &W::edtTarvHis, &W::edtTarvStk, &W::edtTarvSys},
-                                               &W::cbPurgeLocalC,
-                                               &W::DirPurgeLocalC};
-    static constexpr SetFieldMembers localTraining{&W::DirLocalT,
-                                                   {&W::edtTrainApp, &W::edtTrainHis, &W::edtTrainStk, &W::edtTrainSys},
-                                                   &W::cbPurgeLocalT,
-                                                   &W::DirPurgeLocalT};
-    static constexpr SetFieldMembers remoteMain{&W::DirRemoteC,
-                                                {&W::edtTarvAppR, &W::edtTarvHisR, &W::edtTarvStkR, &W::edtTarvSysR},
-                                                &W::cbPurgeRemoteC,
-                                                &W::DirPurgeRemoteC};
+    static constexpr SetFieldMembers localMain{
+        .path = &W::DirLocalC,
+        .files = {&W::edtTarvApp, &W::edtTarvHis, &W::edtTarvStk, &W::edtTarvSys},
+        .purgeSwitch = &W::cbPurgeLocalC,
+        .purgePath = &W::DirPurgeLocalC,
+    };
+    static constexpr SetFieldMembers localTraining{
+        .path = &W::DirLocalT,
+        .files = {&W::edtTrainApp, &W::edtTrainHis, &W::edtTrainStk, &W::edtTrainSys},
+        .purgeSwitch = &W::cbPurgeLocalT,
+        .purgePath = &W::DirPurgeLocalT,
+    };
+    static constexpr SetFieldMembers remoteMain{
+        .path = &W::DirRemoteC,
+        .files = {&W::edtTarvAppR, &W::edtTarvHisR, &W::edtTarvStkR, &W::edtTarvSysR},
+        .purgeSwitch = &W::cbPurgeRemoteC,
+        .purgePath = &W::DirPurgeRemoteC,
+    };
     static constexpr SetFieldMembers remoteTraining{
-        &W::DirRemoteT,
-        {&W::edtTrainAppR, &W::edtTrainHisR, &W::edtTrainStkR, &W::edtTrainSysR},
-        &W::cbPurgeRemoteT,
-        &W::DirPurgeRemoteT};
+        .path = &W::DirRemoteT,
+        .files = {&W::edtTrainAppR, &W::edtTrainHisR, &W::edtTrainStkR, &W::edtTrainSysR},
+        .purgeSwitch = &W::cbPurgeRemoteT,
+        .purgePath = &W::DirPurgeRemoteT,
+    };
     if (kind == ServerKind::Local)
         return set == DatabaseSet::Main ? localMain : localTraining;
     return set == DatabaseSet::Main ? remoteMain : remoteTraining;

@@ -42,23 +42,37 @@ struct SetKeys
 };
 
 inline constexpr SetKeys MainSetKeys{
-    .local = {Database::TARV_PATH,
-              {Database::TARVAPP_FILE, Database::TARVHIS_FILE, Database::TARVSTK_FILE, Database::TARVSYS_FILE},
-              Database::TARV_PURGE_PATH},
-    .remote = {Database::TARV_PATH_R,
-               {Database::TARVAPP_FILE_R, Database::TARVHIS_FILE_R, Database::TARVSTK_FILE_R, Database::TARVSYS_FILE_R},
-               Database::TARV_PURGE_PATH_R},
+    .local =
+        {
+            .path = Database::TARV_PATH,
+            .files = {Database::TARVAPP_FILE, Database::TARVHIS_FILE, Database::TARVSTK_FILE, Database::TARVSYS_FILE},
+            .purgePath = Database::TARV_PURGE_PATH,
+        },
+    .remote =
+        {
+            .path = Database::TARV_PATH_R,
+            .files = {Database::TARVAPP_FILE_R, Database::TARVHIS_FILE_R, Database::TARVSTK_FILE_R,
+                      Database::TARVSYS_FILE_R},
+            .purgePath = Database::TARV_PURGE_PATH_R,
+        },
     .servers = {Database::TARVAPP_SERVER, Database::TARVHIS_SERVER, Database::TARVSTK_SERVER, Database::TARVSYS_SERVER},
 };
 
 inline constexpr SetKeys TrainingSetKeys{
-    .local = {Database::TRAIN_PATH,
-              {Database::TRAINAPP_FILE, Database::TRAINHIS_FILE, Database::TRAINSTK_FILE, Database::TRAINSYS_FILE},
-              Database::TRAIN_PURGE_PATH},
-    .remote = {Database::TRAIN_PATH_R,
-               {Database::TRAINAPP_FILE_R, Database::TRAINHIS_FILE_R, Database::TRAINSTK_FILE_R,
-                Database::TRAINSYS_FILE_R},
-               Database::TRAIN_PURGE_PATH_R},
+    .local =
+        {
+            .path = Database::TRAIN_PATH,
+            .files = {Database::TRAINAPP_FILE, Database::TRAINHIS_FILE, Database::TRAINSTK_FILE,
+                      Database::TRAINSYS_FILE},
+            .purgePath = Database::TRAIN_PURGE_PATH,
+        },
+    .remote =
+        {
+            .path = Database::TRAIN_PATH_R,
+            .files = {Database::TRAINAPP_FILE_R, Database::TRAINHIS_FILE_R, Database::TRAINSTK_FILE_R,
+                      Database::TRAINSYS_FILE_R},
+            .purgePath = Database::TRAIN_PURGE_PATH_R,
+        },
     .servers = {Database::TRAINAPP_SERVER, Database::TRAINHIS_SERVER, Database::TRAINSTK_SERVER,
                 Database::TRAINSYS_SERVER},
 };
