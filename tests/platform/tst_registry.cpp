@@ -1,39 +1,23 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Registry.h"
+#include "support/HiveFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
 using tarvik::Registry;
 using tarvik::RootKey;
+using testsupport::hexList;
 using testsupport::readAll;
+using testsupport::utf16le;
 using testsupport::writeAll;
 
 namespace {
-
-QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray hexList(const QByteArray& bytes)
-{
-    QByteArrayList items;
-    for (const char byte : bytes)
-        items.append(QByteArray::number(static_cast<unsigned char>(byte), 16).rightJustified(2, '0'));
-    return items.join(',');
-}
 
 ino_t inodeOf(const QString& fileName)
 {
@@ -57,20 +41,15 @@ class TestRegistry : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_machine;
-    QString m_user;
+    testsupport::HiveFiles m_hives;
+    const QString m_machine = m_hives.machine();
+    const QString m_user = m_hives.user();
 
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_machine = m_dir.filePath(QStringLiteral("machine.reg"));
-        m_user = m_dir.filePath(QStringLiteral("user/tarvik-pos/user.reg"));
-        QFile::remove(m_machine);
-        QDir(m_dir.filePath(QStringLiteral("user"))).removeRecursively();
-        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(m_machine));
-        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(m_user));
+        QVERIFY(m_hives.isValid());
+        m_hives.reset();
     }
 
     void hiveFileNames()
