@@ -341,7 +341,7 @@ int Document::parseValue(int first, const std::optional<QString>& currentKey)
         QString list;
         QStringView piece = withoutComment(rest.mid(1));
         for (;;) {
-            // A "\\" goes on only after a comma, or right after the colon; anywhere else the
+            // A backslash goes on only after a comma, or right after the colon; anywhere else the
             // list ends there and does not read.
             const QStringView before = trimRight(piece.chopped(piece.endsWith(QLatin1Char('\\')) ? 1 : 0));
             const bool continues = piece.endsWith(QLatin1Char('\\')) &&

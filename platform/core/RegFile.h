@@ -30,8 +30,8 @@ class Document
 public:
     Document(QByteArray bytes, QString rootName);
 
-    // A file that is not empty and does not start with a known first line: it holds no key,
-    // and it is never written over.
+    // A file that is not empty and does not start with a known first line (after blank lines): it
+    // holds no key, and it is never written over.
     bool isGarbled() const { return m_garbled; }
     bool canWrite() const { return !m_garbled && m_writable; }
 
@@ -96,7 +96,7 @@ private:
     bool m_utf16 = false;
     bool m_regedit4 = false;
     qsizetype m_bomSize = 0;
-    QString m_eol; // the line break of the file's first line
+    QString m_eol; // the file's first line break, given to every line it gets
     bool m_garbled = false;
     bool m_writable = true;
     bool m_dangling = false; // a value goes on past the last line
