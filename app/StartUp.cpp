@@ -13,7 +13,7 @@
 int RunRegistrationTool(const QString& programFolder)
 {
     // Decided before anything else of the tool runs, so a refused copy shows no window.
-    if (!EnsureSingleInstance(QStringLiteral("TARVIK_POS_REGISTRATION")))
+    if (!EnsureSingleInstance(programFolder))
         return 0;
     tarvik::Localizer::instance().startup(QStringLiteral("Tarvik Pos Office\\Localizer"), QStringLiteral("Language"));
     tarvik::application::setTitle(QStringLiteral("Tarvik POS Registration"));

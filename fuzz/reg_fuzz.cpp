@@ -42,10 +42,13 @@ bool isClean(const QString& text)
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
 }
 
-// The first byte picks a first line and whether "[L" stands for "[HKEY_LOCAL_MACHINE\\", so that
-// the fuzzer gets past texts it cannot guess; the second picks the key and value written.
+// The first byte picks a first line, whether "[L" stands for "[HKEY_LOCAL_MACHINE\\" and whether
+// line feeds are lone CRs, so that the fuzzer gets past texts it cannot guess; the second picks the
+// key and value written.
 QByteArray hiveFrom(unsigned form, QByteArray body)
 {
+    if (form & 8)
+        body.replace('\n', '\r');
     if (form & 4) {
         body.replace("[-L", "[-HKEY_LOCAL_MACHINE\\");
         body.replace("[L", "[HKEY_LOCAL_MACHINE\\");

@@ -48,8 +48,8 @@ bool isHexDigits(QStringView text, qsizetype maxLength)
     return true;
 }
 
-// A quoted text with \\ and \" escaped, starting at `pos` (on the opening quote). Moves `pos`
-// past the closing quote; nullopt when the text does not end.
+// A quoted text with \\, \" and \0 (NUL) escaped, starting at `pos` (on the opening quote).
+// Moves `pos` past the closing quote; nullopt when the text does not end.
 std::optional<QString> unquote(QStringView text, qsizetype& pos)
 {
     QString result;
@@ -58,7 +58,7 @@ std::optional<QString> unquote(QStringView text, qsizetype& pos)
         if (c == QLatin1Char('\\')) {
             if (++pos >= text.size())
                 return std::nullopt;
-            result.append(text[pos]);
+            result.append(text[pos] == QLatin1Char('0') ? QChar(0) : text[pos]);
         } else if (c == QLatin1Char('"')) {
             ++pos;
             return result;
@@ -85,6 +85,28 @@ std::optional<QByteArray> parseHexList(QStringView list)
         bytes.append(static_cast<char>(item.toUInt(nullptr, 16)));
     }
     return bytes;
+}
+
+// The data of a value line, without a ";" comment after it.
+QStringView withoutComment(QStringView data)
+{
+    const qsizetype semicolon = data.indexOf(QLatin1Char(';'));
+    return trimRight(semicolon < 0 ? data : data.left(semicolon));
+}
+
+// A string value is read up to its first NUL, as the text a reader gets.
+QString upToNul(QString text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+bool isBlankOrComment(QStringView line)
+{
+    const QStringView text = trimLeft(line);
+    return text.isEmpty() || text.startsWith(QLatin1Char(';'));
 }
 
 QString hexText(const QByteArray& bytes)
@@ -127,7 +149,7 @@ void Document::parse()
     m_utf16 = false;
     m_regedit4 = false;
     m_bomSize = 0;
-    m_crlf = true;
+    m_eol = QStringLiteral("\r\n");
     m_garbled = false;
     m_writable = true;
     m_dangling = false;
@@ -141,16 +163,20 @@ void Document::parse()
     splitLines();
     if (m_lines.isEmpty())
         return; // an empty hive
-    const QStringView header = trimRight(m_lines.first().text);
-    if (header == regedit4Header) {
+    // Blank lines and blanks before the first line are passed over.
+    int header = 0;
+    while (header < m_lines.size() && trimBlanks(m_lines[header].text).isEmpty())
+        ++header;
+    const QStringView first = header < m_lines.size() ? trimBlanks(m_lines[header].text) : QStringView();
+    if (first == regedit4Header) {
         m_regedit4 = true;
-    } else if (header != regedit5Header) {
+    } else if (first != regedit5Header) {
         m_garbled = true;
         return;
     }
 
     std::optional<QString> currentKey;
-    for (int i = 1; i < m_lines.size(); ++i) {
+    for (int i = header + 1; i < m_lines.size(); ++i) {
         const QStringView text = trimLeft(m_lines[i].text);
         if (text.startsWith(QLatin1Char('['))) {
             parseHeader(m_lines[i].text, currentKey);
@@ -163,43 +189,42 @@ void Document::parse()
     }
 }
 
+// Lines end in CR LF, LF or a lone CR; the first line break found is the one new lines get.
 void Document::splitLines()
 {
     const qsizetype size = m_bytes.size();
+    const qsizetype unit = m_utf16 ? 2 : 1;
     qsizetype pos = m_bomSize;
     if (m_utf16 && (size - pos) % 2 != 0)
         m_writable = false; // appending after a stray byte would shift every character
+    const qsizetype whole = pos + (size - pos) / unit * unit;
+    auto charAt = [&](qsizetype i) { return m_utf16 && m_bytes[i + 1] != '\0' ? '\0' : m_bytes[i]; };
+    bool eolSeen = false;
     while (pos < size) {
         Line line;
         line.offset = pos;
-        qsizetype contentEnd = size;
+        qsizetype contentEnd = whole;
         qsizetype end = size;
-        if (m_utf16) {
-            for (qsizetype i = pos; i + 1 < size; i += 2) {
-                if (m_bytes[i] == '\n' && m_bytes[i + 1] == '\0') {
-                    contentEnd = i;
-                    end = i + 2;
-                    line.hasEol = true;
-                    break;
-                }
-            }
-            if (!line.hasEol)
-                contentEnd = pos + (size - pos) / 2 * 2;
-            line.text = decodeUtf16(m_bytes.mid(pos, contentEnd - pos));
-        } else {
-            const qsizetype newline = m_bytes.indexOf('\n', pos);
-            if (newline >= 0) {
-                contentEnd = newline;
-                end = newline + 1;
+        for (qsizetype i = pos; i < whole; i += unit) {
+            const char c = charAt(i);
+            if (c == '\n' || c == '\r') {
+                contentEnd = i;
+                end = i + unit;
+                if (c == '\r' && end < whole && charAt(end) == '\n')
+                    end += unit;
                 line.hasEol = true;
+                break;
             }
-            line.text = QString::fromUtf8(m_bytes.mid(pos, contentEnd - pos));
         }
-        const bool crlf = line.hasEol && line.text.endsWith(QLatin1Char('\r'));
-        if (crlf)
-            line.text.chop(1);
-        if (m_lines.isEmpty() && line.hasEol)
-            m_crlf = crlf;
+        const QByteArray content = m_bytes.mid(pos, contentEnd - pos);
+        line.text = m_utf16 ? decodeUtf16(content) : QString::fromUtf8(content);
+        if (line.hasEol && !eolSeen) {
+            eolSeen = true;
+            const qsizetype breakSize = (end - contentEnd) / unit;
+            m_eol = breakSize == 2               ? QStringLiteral("\r\n")
+                    : charAt(contentEnd) == '\n' ? QStringLiteral("\n")
+                                                 : QStringLiteral("\r");
+        }
         line.size = end - pos;
         m_lines.append(line);
         pos = end;
@@ -263,7 +288,8 @@ void Document::addExisting(const QString& folded)
 }
 
 // Reads the value statement that starts on line `first`; returns its last line (a hex list
-// may go on over further lines, each but the last ending in "\").
+// goes on over further lines while a line ends in "\" after a comma; blank lines and comment
+// lines within it are passed over). A ";" comment may follow the data on every line.
 int Document::parseValue(int first, const std::optional<QString>& currentKey)
 {
     const QStringView text = m_lines[first].text;
@@ -287,13 +313,13 @@ int Document::parseValue(int first, const std::optional<QString>& currentKey)
     if (data.startsWith(QLatin1Char('"'))) {
         qsizetype end = 0;
         std::optional<QString> string = unquote(data, end);
-        if (!string || !trimRight(data.mid(end)).isEmpty())
+        if (!string || !withoutComment(data.mid(end)).isEmpty())
             return first;
-        entry.value = {ValueType::String, *string};
-    } else if (trimRight(data) == QLatin1String("-")) {
+        entry.value = {ValueType::String, upToNul(*string)};
+    } else if (withoutComment(data) == QLatin1String("-")) {
         entry.deleted = true;
     } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-        const QStringView digits = trimBlanks(data.mid(6));
+        const QStringView digits = trimBlanks(withoutComment(data.mid(6)));
         if (!isHexDigits(digits, 8))
             return first;
         entry.value = {ValueType::Other,
@@ -312,33 +338,35 @@ int Document::parseValue(int first, const std::optional<QString>& currentKey)
         }
         if (!rest.startsWith(QLatin1Char(':')))
             return first;
-        // Each line that ends in a backslash goes on with the next one.
         QString list;
-        QStringView piece = rest.mid(1);
+        QStringView piece = withoutComment(rest.mid(1));
         for (;;) {
-            const QStringView trimmed = trimRight(piece);
-            if (!trimmed.endsWith(QLatin1Char('\\'))) {
-                list += piece;
+            // A backslash goes on only after a comma, or right after the colon; anywhere else the
+            // list ends there and does not read.
+            const QStringView before = trimRight(piece.chopped(piece.endsWith(QLatin1Char('\\')) ? 1 : 0));
+            const bool continues = piece.endsWith(QLatin1Char('\\')) &&
+                                   (before.endsWith(QLatin1Char(',')) || (list.isEmpty() && before.isEmpty()));
+            list += continues ? before : piece;
+            if (!continues)
                 break;
-            }
-            list += trimmed.chopped(1);
-            if (last + 1 >= m_lines.size()) {
+            do {
+                ++last;
+            } while (last < m_lines.size() && isBlankOrComment(m_lines[last].text));
+            if (last >= m_lines.size()) {
+                // The statement never ends: nothing is read from it.
+                last = m_lines.size() - 1;
                 m_dangling = true;
-                break;
+                return last;
             }
-            ++last;
-            piece = trimLeft(m_lines[last].text);
+            piece = withoutComment(trimLeft(m_lines[last].text));
         }
         const std::optional<QByteArray> bytes = parseHexList(list);
         if (!bytes)
             return last;
-        if (type == QLatin1String("2")) {
-            // REGEDIT4 files hold expandable strings as ANSI bytes, version 5 files as UTF-16LE.
-            QString string = m_regedit4 ? QString::fromUtf8(*bytes) : decodeUtf16(*bytes);
-            const qsizetype nul = string.indexOf(QChar(0));
-            if (nul >= 0)
-                string.truncate(nul);
-            entry.value = {ValueType::ExpandString, string};
+        if (type == QLatin1String("1") || type == QLatin1String("2")) {
+            // REGEDIT4 files hold strings in hex as ANSI bytes, version 5 files as UTF-16LE.
+            const QString string = upToNul(m_regedit4 ? QString::fromUtf8(*bytes) : decodeUtf16(*bytes));
+            entry.value = {type == QLatin1String("1") ? ValueType::String : ValueType::ExpandString, string};
         } else {
             const QString prefix = type.isEmpty() ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(type);
             entry.value = {ValueType::Other, prefix + hexText(*bytes)};
@@ -424,9 +452,6 @@ void Document::insertAfterLine(int line, QString text)
     QString insert;
     if (!after.hasEol)
         insert += eol();
-    // A value left continuing at the end of the file would swallow the next line.
-    if (line == m_lines.size() - 1 && m_dangling)
-        insert += eol();
     insert += text + eol();
     const qsizetype at = after.offset + after.size;
     splice(at, at, insert);
@@ -439,7 +464,10 @@ void Document::appendSection(const QString& path, const QString& valueLine)
         text = (m_utf16 ? QString(regedit5Header) : QString(regedit4Header)) + eol();
     else if (!m_lines.last().hasEol)
         text = eol();
-    // The blank line also ends a value left continuing at the end of the file.
+    // A value left continuing at the end of the file would take the next line that is not blank
+    // or a comment: this one ends it, and as a list it does not read, as the value did not.
+    if (m_dangling)
+        text += QLatin1Char('-') + eol();
     text += eol() + QLatin1Char('[') + m_root + (path.isEmpty() ? QString() : QLatin1Char('\\') + path) +
             QLatin1Char(']') + eol();
     if (!valueLine.isEmpty())

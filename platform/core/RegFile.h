@@ -30,8 +30,8 @@ class Document
 public:
     Document(QByteArray bytes, QString rootName);
 
-    // A file that is not empty and does not start with a known first line: it holds no key,
-    // and it is never written over.
+    // A file that is not empty and does not start with a known first line (after blank lines): it
+    // holds no key, and it is never written over.
     bool isGarbled() const { return m_garbled; }
     bool canWrite() const { return !m_garbled && m_writable; }
 
@@ -84,7 +84,7 @@ private:
     bool underRoot(QString& path) const;
 
     QByteArray encode(const QString& text) const;
-    QString eol() const { return m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"); }
+    const QString& eol() const { return m_eol; }
     void splice(qsizetype from, qsizetype to, const QString& text);
     void insertAfterLine(int line, QString text);
     void appendSection(const QString& path, const QString& valueLine);
@@ -96,10 +96,10 @@ private:
     bool m_utf16 = false;
     bool m_regedit4 = false;
     qsizetype m_bomSize = 0;
-    bool m_crlf = true;
+    QString m_eol; // the file's first line break, given to every line it gets
     bool m_garbled = false;
     bool m_writable = true;
-    bool m_dangling = false; // the last line continues a value onto a line that is not there
+    bool m_dangling = false; // a value goes on past the last line
     QList<Line> m_lines;
     QHash<QString, Key> m_keys; // keys with a section, by folded path
     QSet<QString> m_existing;

@@ -4,18 +4,20 @@
 
 namespace tarvik {
 
-// A named mutex: an exclusive flock on namedMutexPath(name). The kernel releases it when the
-// process ends, however it ends.
-//
-// Returns the lock's descriptor (> 0) when this process now holds the name. Returns 0 with
-// *alreadyExists = true when another holder has it, and 0 with *alreadyExists = false when
-// the lock file cannot be opened or locked (the caller then runs without the guard).
-int createNamedMutex(const QString& name, bool* alreadyExists);
-void closeNamedMutex(int handle);
+// A named mutex for one folder: an exclusive flock on the folder itself, opened without following
+// a link. The kernel releases it when the process ends, however it ends. The lock belongs to the
+// folder alone, so every account that may read the folder sees the same lock, whatever its session
+// or environment.
+enum class FolderLockUse {
+    Hold, // take the lock and keep it
+    Test, // only look whether someone holds it; keeps nothing, so it cannot stand in anyone's way
+};
 
-// NAME.lock in $XDG_RUNTIME_DIR when that is a private folder of this account (a folder, not a
-// link, owned by the effective user, no access for anyone else), else in
-// $XDG_CACHE_HOME/tarvik-pos (~/.cache/tarvik-pos), which must be private in the same way.
-QString namedMutexPath(const QString& name);
+// Returns the lock's descriptor (> 0) when this process now holds it. Returns 0 with
+// *alreadyHeld = true when another holder has it, and 0 with *alreadyHeld = false after a test
+// that found the lock free, or when the folder cannot be opened or locked (the caller then runs
+// without the guard).
+int lockFolder(const QString& folder, FolderLockUse use, bool* alreadyHeld);
+void unlockFolder(int handle);
 
 } // namespace tarvik

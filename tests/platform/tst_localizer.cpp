@@ -1,4 +1,5 @@
 #include "platform/gui/Localizer.h"
+#include "support/HiveFiles.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -28,18 +29,18 @@ class TestLocalizer : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QString m_hive;
+    testsupport::HiveFiles m_hives;
+    const QString m_hive = m_hives.user();
     QString m_folder;
 
 private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_hive = m_dir.filePath(QStringLiteral("user.reg"));
+        QVERIFY(m_hives.isValid());
         m_folder = m_dir.filePath(QStringLiteral("Language"));
-        QFile::remove(m_hive);
+        m_hives.reset();
         QDir(m_folder).removeRecursively();
-        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(m_hive));
     }
 
     void startup_data()
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QFile qm(QStringLiteral(TARVIK_TEST_QM));
         QVERIFY(qm.open(QIODevice::ReadOnly));
         const QByteArray german = qm.readAll();
-        const QByteArray head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]\r\n";
+        const QByteArray head = testsupport::hiveText(QStringLiteral("HKEY_CURRENT_USER"), keyPath);
         const QByteArray chosen = head + "\"LocalizerExt\"=\"de\"\r\n";
         const QString native = QStringLiteral("Tarvik POS Registration");
         const QString translated = QStringLiteral("Tarvik POS Registrierung");
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
 
         if (!hive.isEmpty())
-            testsupport::writeAll(m_hive, hive);
+            m_hives.write(tarvik::RootKey::CurrentUser, hive);
         if (hiveReadOnly)
             QVERIFY(QFile::setPermissions(m_hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         if (folderExists) {

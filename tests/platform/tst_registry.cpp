@@ -1,39 +1,23 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Registry.h"
+#include "support/HiveFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
 using tarvik::Registry;
 using tarvik::RootKey;
+using testsupport::hexList;
 using testsupport::readAll;
+using testsupport::utf16le;
 using testsupport::writeAll;
 
 namespace {
-
-QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray hexList(const QByteArray& bytes)
-{
-    QByteArrayList items;
-    for (const char byte : bytes)
-        items.append(QByteArray::number(static_cast<unsigned char>(byte), 16).rightJustified(2, '0'));
-    return items.join(',');
-}
 
 ino_t inodeOf(const QString& fileName)
 {
@@ -57,20 +41,15 @@ class TestRegistry : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_machine;
-    QString m_user;
+    testsupport::HiveFiles m_hives;
+    const QString m_machine = m_hives.machine();
+    const QString m_user = m_hives.user();
 
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_machine = m_dir.filePath(QStringLiteral("machine.reg"));
-        m_user = m_dir.filePath(QStringLiteral("user/tarvik-pos/user.reg"));
-        QFile::remove(m_machine);
-        QDir(m_dir.filePath(QStringLiteral("user"))).removeRecursively();
-        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(m_machine));
-        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(m_user));
+        QVERIFY(m_hives.isValid());
+        m_hives.reset();
     }
 
     void hiveFileNames()
@@ -170,6 +149,93 @@ private Q_SLOTS:
                                                     << path << root << true << false << none;
         QTest::newRow("comment line") << v5 + key + ";\"RootDirectory\"=\"/a/\"\r\n"
                                       << path << root << true << false << none;
+
+        // Hand-written hives, as Windows' regedit imports them.
+        const QByteArray opt = "2f,00,6f,00,70,00,74,00,2f,00,00,00"; // "/opt/" in UTF-16LE
+        QTest::newRow("comment after a string value")
+            << v5 + key + "\"RootDirectory\"=\"/opt/interbase/\" ; set by the administrator\r\n"
+            << path << root << true << true << QStringLiteral("/opt/interbase/");
+        QTest::newRow("comment right after the closing quote")
+            << v5 + key + "\"RootDirectory\"=\"/ib/\";x\r\n"
+            << path << root << true << true << QStringLiteral("/ib/");
+        QTest::newRow("semicolon inside the text is text") << v5 + key + "\"RootDirectory\"=\"/a;b/\" ;c\r\n"
+                                                           << path << root << true << true << QStringLiteral("/a;b/");
+        QTest::newRow("other text after a string value: no value") << v5 + key + "\"RootDirectory\"=\"/ib/\" x\r\n"
+                                                                   << path << root << true << false << none;
+        QTest::newRow("comment after a dword")
+            << v5 + key + "\"RootDirectory\"=dword:00000001 ;one\r\n"
+            << path << root << true << true << QStringLiteral("ERROR: Invalid data type for 'RootDirectory'");
+        QTest::newRow("comment after a deletion")
+            << v5 + key + "\"RootDirectory\"=\"/a/\"\r\n\"RootDirectory\"=- ; gone\r\n"
+            << path << root << true << false << none;
+        QTest::newRow("comment after a hex list") << v5 + key + "\"RootDirectory\"=hex(2):" + opt + " ; c\r\n"
+                                                  << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("comment lines inside a continued list")
+            << v5 + key +
+                   "\"RootDirectory\"=hex(2):2f,00,\\\r\n;comment\r\n  6f,00,70,00,\\\r\n  ; indented\r\n"
+                   "  74,00,2f,00,00,00\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("blank lines inside a continued list")
+            << v5 + key + "\"RootDirectory\"=hex(2):2f,00,6f,00,\\\r\n\r\n  \t\r\n  70,00,74,00,2f,00,00,00\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("comment after a continuation")
+            << v5 + key + "\"RootDirectory\"=hex(2):2f,00,6f,00,\\ ; more below\r\n  70,00,74,00,2f,00,00,00\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("blanks between the comma and the backslash")
+            << v5 + key + "\"RootDirectory\"=hex(2):2f,00,6f,00, \\\r\n  70,00,74,00,2f,00,00,00\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("continuation right after the colon")
+            << v5 + key + "\"RootDirectory\"=hex(2):\\\r\n  " + opt + "\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("a continued list takes the next line whatever it holds")
+            << v5 + key + "\"Other\"=hex:01,\\\r\n\"RootDirectory\"=\"/a/\"\r\n"
+            << path << root << true << false << none;
+        QTest::newRow("a backslash not after a comma continues nothing")
+            << v5 + key + "\"RootDirectory\"=hex(2):2f,00\\\r\n\"Other\"=\"x\"\r\n"
+            << path << root << true << false << none;
+        QTest::newRow("the line after a backslash not after a comma is read on its own")
+            << v5 + key + "\"Other\"=hex:01,02\\\r\n\"RootDirectory\"=\"/next/\"\r\n"
+            << path << root << true << true << QStringLiteral("/next/");
+        QTest::newRow("comment hides a backslash")
+            << v5 + key + "\"Other\"=hex:01, ; \\\r\n\"RootDirectory\"=\"/b/\"\r\n"
+            << path << root << true << true << QStringLiteral("/b/");
+        QTest::newRow("list still continued at the end of the file: not read")
+            << v5 + key + "\"RootDirectory\"=hex(2):" + opt + ",\\\r\n\r\n; end\r\n"
+            << path << root << true << false << none;
+        QTest::newRow("escaped NUL ends the text") << v5 + key + "\"RootDirectory\"=\"/ib/\\0rest\"\r\n"
+                                                   << path << root << true << true << QStringLiteral("/ib/");
+        QTest::newRow("escaped zero digit is NUL, not 0") << v5 + key + "\"RootDirectory\"=\"\\0/ib/\"\r\n"
+                                                          << path << root << true << true << QString();
+        QTest::newRow("hex(1) is a string") << v5 + key + "\"RootDirectory\"=hex(1):" + opt + "\r\n"
+                                            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("hex(1) in a REGEDIT4 file is ANSI")
+            << "REGEDIT4\r\n\r\n" + key + "\"RootDirectory\"=hex(1):2f,6f,70,74,2f,00\r\n"
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("hex(0001) is hex(1)") << v5 + key + "\"RootDirectory\"=hex(0001):" + opt + "\r\n"
+                                             << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("blank lines before the first line")
+            << "\r\n  \r\n\n" + v5 + key + "\"RootDirectory\"=\"/ib/\"\r\n"
+            << path << root << true << true << QStringLiteral("/ib/");
+        QTest::newRow("blanks before the first line") << " \t" + v5 + key + "\"RootDirectory\"=\"/ib/\"\r\n"
+                                                      << path << root << true << true << QStringLiteral("/ib/");
+        QTest::newRow("blanks before the first line behind a byte-order mark")
+            << "\xef\xbb\xbf\r\n  " + v5 + key + "\"RootDirectory\"=\"/ib/\"\r\n"
+            << path << root << true << true << QStringLiteral("/ib/");
+        QTest::newRow("CR line ends") << QByteArray("REGEDIT4\r\r[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase\\"
+                                                    "CurrentVersion]\r\"RootDirectory\"=\"/cr/\"\r")
+                                      << path << root << true << true << QStringLiteral("/cr/");
+        QTest::newRow("CR line ends in a continued list")
+            << QByteArray("REGEDIT4\r[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase\\CurrentVersion]\r"
+                          "\"RootDirectory\"=hex(2):2f,6f,\\\r\r  70,74,2f,00\r")
+            << path << root << true << true << QStringLiteral("/opt/");
+        QTest::newRow("mixed line ends") << QByteArray("REGEDIT4\n\r[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase\\"
+                                                       "CurrentVersion]\r\n\"RootDirectory\"=\"/mixed/\"\r")
+                                         << path << root << true << true << QStringLiteral("/mixed/");
+        QTest::newRow("CR line ends in a UTF-16LE file")
+            << "\xff\xfe" +
+                   utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\r[HKEY_LOCAL_MACHINE\\Software\\"
+                                          "Borland\\Interbase\\CurrentVersion]\r\"RootDirectory\"=\"/ü/\"\r"))
+            << path << root << true << true << QStringLiteral("/ü/");
     }
 
     void readValues()
@@ -341,10 +407,26 @@ private Q_SLOTS:
             << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n") << QStringLiteral("Software\\A")
             << QStringLiteral("y") << QStringLiteral("2")
             << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=\"1\"\n\"y\"=\"2\"\n");
-        QTest::newRow("value continued at the end of the file stays whole")
+        QTest::newRow("new value goes before a value left continuing at the end of the file")
             << QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"b\"=hex:01,\\")
             << QStringLiteral("Software\\A") << QStringLiteral("n") << QStringLiteral("v")
-            << QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"b\"=hex:01,\\\r\n\r\n\"n\"=\"v\"\r\n");
+            << QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"n\"=\"v\"\r\n\"b\"=hex:01,\\");
+        QTest::newRow("new key after a value left continuing at the end of the file")
+            << QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"b\"=hex:01,\\\r\n\r\n")
+            << QStringLiteral("Software\\B") << QStringLiteral("n") << QStringLiteral("v")
+            << QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"b\"=hex:01,\\\r\n\r\n-\r\n\r\n"
+                          "[HKEY_CURRENT_USER\\Software\\B]\r\n\"n\"=\"v\"\r\n");
+        QTest::newRow("value with comment lines inside replaced with its lines")
+            << head + "\"y\"=hex:01,\\\r\n; inside\r\n\r\n  02 ; after\r\n" + tail << QStringLiteral("Software\\A")
+            << QStringLiteral("y") << QStringLiteral("s") << head + "\"y\"=\"s\"\r\n" + tail;
+        QTest::newRow("CR file keeps CR")
+            << QByteArray("REGEDIT4\r[HKEY_CURRENT_USER\\Software\\A]\r\"x\"=\"1\"\r") << QStringLiteral("Software\\A")
+            << QStringLiteral("y") << QStringLiteral("2")
+            << QByteArray("REGEDIT4\r[HKEY_CURRENT_USER\\Software\\A]\r\"x\"=\"1\"\r\"y\"=\"2\"\r");
+        QTest::newRow("blank lines before the first line stay")
+            << QByteArray("\r\n  REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n") << QStringLiteral("Software\\A")
+            << QStringLiteral("y") << QStringLiteral("2")
+            << QByteArray("\r\n  REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"y\"=\"2\"\r\n");
         QTest::newRow("UTF-16LE file stays UTF-16LE")
             << "\xff\xfe" + utf16le(QStringLiteral(
                                 "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n"))

@@ -95,13 +95,12 @@ private Q_SLOTS:
     void refusedStartShowsOneBoxAndNoWindow()
     {
         QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        bool alreadyExists = false;
-        const int held = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &alreadyExists);
+        bool alreadyHeld = false;
+        const int held = tarvik::lockFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
         QVERIFY(held > 0);
         testsupport::BoxRecorder recorder;
         QCOMPARE(RunRegistrationTool(runtime.path()), 0);
-        tarvik::closeNamedMutex(held);
+        tarvik::unlockFolder(held);
         QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Program Already Running !")});
         QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Error"));
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -115,12 +114,12 @@ private Q_SLOTS:
     void startUpOrderAndEnd()
     {
         QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("TARVIK_REGISTRY_USER", runtime.filePath(QStringLiteral("user.reg")).toUtf8());
         qputenv("TARVIK_ALIAS_CONFIG", runtime.filePath(QStringLiteral("aliases.cfg")).toUtf8());
         tarvik::application::setTitle(QStringLiteral("tst_startup"));
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Language")).removeRecursively();
         StartUpRecorder events;
+        events.programFolder = runtime.path();
         qApp->installEventFilter(&events);
         testsupport::BoxRecorder recorder;
         QCOMPARE(RunRegistrationTool(runtime.path()), 0);
@@ -133,12 +132,12 @@ private Q_SLOTS:
         // The localizer ran (it reports the missing language folder beside the executable).
         QCOMPARE(recorder.boxes().size(), 1);
         QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Localizer"));
-        // The name is free again after the end.
-        bool alreadyExists = true;
-        const int handle = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &alreadyExists);
+        // The lock is free again after the end.
+        bool alreadyHeld = true;
+        const int handle = tarvik::lockFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
         QVERIFY(handle > 0);
-        QVERIFY(!alreadyExists);
-        tarvik::closeNamedMutex(handle);
+        QVERIFY(!alreadyHeld);
+        tarvik::unlockFolder(handle);
         QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("Register.ini"))));
     }
 
@@ -146,7 +145,6 @@ private Q_SLOTS:
     void startUpTranslatesWindows()
     {
         QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("TARVIK_ALIAS_CONFIG", runtime.filePath(QStringLiteral("aliases.cfg")).toUtf8());
         const QString hive = runtime.filePath(QStringLiteral("user.reg"));
         testsupport::writeAll(hive, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]\r\n"
@@ -181,6 +179,7 @@ private:
     class StartUpRecorder : public QObject
     {
     public:
+        QString programFolder;
         QStringList seen;
         QPointer<QWidget> splash;
         bool splashPainted = false;
@@ -207,8 +206,7 @@ private:
             if (widget->objectName() == QLatin1String("frmStartLoad") && !splash) {
                 splash = widget;
                 bool taken = false;
-                const int handle = tarvik::createNamedMutex(QStringLiteral("TARVIK_POS_REGISTRATION"), &taken);
-                tarvik::closeNamedMutex(handle);
+                tarvik::lockFolder(programFolder, tarvik::FolderLockUse::Test, &taken);
                 seen << QStringLiteral("frmStartLoad shown%1%2")
                             .arg(taken ? QStringLiteral(", guard held") : QString(),
                                  tarvik::application::title() == QLatin1String("Tarvik POS Registration")
