@@ -77,7 +77,7 @@ warnings=$(zcat "$root/$manual" | groff -man -Tutf8 -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
 text=$(zcat "$root/$manual" | groff -man -Tutf8 -P-cbou -rLL=1000n 2>/dev/null)
 section() { awk -v name="$1" '/^[A-Z]/ { on = ($0 == name) } on' <<<"$text"; }
-paths=$(sed -n '/^## Where the tool keeps/,/^## [^W]/p' README.md | grep '^| ' | tail -n +2 | cut -d'|' -f3 |
+paths=$(sed -n '/^## Where the tool keeps/,/^## /p' README.md | grep '^| ' | tail -n +2 | cut -d'|' -f3 |
     grep -o '`[^`]*`' | tr -d '`' | grep -v '\.\.\.')
 [ -n "$paths" ] || fail "no paths found in the README's table"
 while IFS= read -r path; do
