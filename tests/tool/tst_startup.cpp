@@ -218,6 +218,10 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("TARVIK_REGISTRY_MACHINE"), root.filePath(QStringLiteral("machine.reg")));
         environment.insert(QStringLiteral("TARVIK_ALIAS_CONFIG"), root.filePath(QStringLiteral("aliases.cfg")));
+        // A sanitizer build keeps the sanitizers' settings.
+        for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
+            if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
+                environment.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(root.path());
