@@ -31,3 +31,12 @@ int RunRegistrationTool(const QString& programFolder)
     ReleaseSingleInstance();
     return 0;
 }
+
+QString MissingDisplayMessage()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return QString();
+    return QStringLiteral("tarvik-registration: this tool needs a graphical session, but none of DISPLAY, "
+                          "WAYLAND_DISPLAY and QT_QPA_PLATFORM names a display to open.");
+}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks the sources' formatting, then builds the tool and runs every test: a normal build (warnings
-# as errors), a build with the address and undefined-behaviour sanitizers, and a short fixed run of
-# each fuzz target.
+# as errors), its Debian package and the package's check, a build with the address and
+# undefined-behaviour sanitizers, and a short fixed run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_packages cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-l10n-tools \
-    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2 clang-format
+    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2 clang-format dpkg-dev desktop-file-utils \
+    libxml2-utils polkitd groff-base x11-utils
 
 bash scripts/format.sh --check
 
@@ -15,9 +16,12 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_WERROR=ON -DTARVIK_BENCHMARK=ON
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_WERROR=ON -DTARVIK_BENCHMARK=ON \
+    -DTARVIK_TESTS=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+bash scripts/package.sh
+bash scripts/check_package.sh
 
 cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON -DTARVIK_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"

@@ -369,7 +369,7 @@ Session& Session::instance()
 
 QString Session::configFileName()
 {
-    return files::configFile("TARVIK_ALIAS_CONFIG", QStringLiteral("aliases.cfg"));
+    return files::machineConfigFile("TARVIK_ALIAS_CONFIG", QStringLiteral("aliases.cfg"));
 }
 
 void Session::reset()

@@ -50,7 +50,7 @@ public:
     // session sees the file as saved.
     void saveConfigFile();
 
-    // The configuration file: TARVIK_ALIAS_CONFIG, else $XDG_CONFIG_HOME/tarvik-pos/aliases.cfg.
+    // The configuration file, one for the machine: TARVIK_ALIAS_CONFIG, else /etc/tarvik-pos/aliases.cfg.
     static QString configFileName();
     // Stops the engine so that the next operation starts it afresh (tests, and a new location).
     void reset();

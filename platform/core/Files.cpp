@@ -485,4 +485,10 @@ QString configFile(const char* variable, const QString& name)
     return suiteFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + name;
 }
 
+QString machineConfigFile(const char* variable, const QString& name)
+{
+    const QString configured = qEnvironmentVariable(variable);
+    return configured.isEmpty() ? QStringLiteral("/etc/tarvik-pos/") + name : configured;
+}
+
 } // namespace tarvik::files

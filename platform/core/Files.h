@@ -66,4 +66,8 @@ QString suiteFolder(const char* baseVariable, const QString& homeFallback);
 // user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos).
 QString configFile(const char* variable, const QString& name);
 
+// The file named by the environment variable `variable`, else `name` in the suite's folder of the
+// machine's configuration (/etc/tarvik-pos), which every account shares.
+QString machineConfigFile(const char* variable, const QString& name);
+
 } // namespace tarvik::files

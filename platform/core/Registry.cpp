@@ -53,10 +53,8 @@ QString Registry::rootName(RootKey root)
 
 QString Registry::hiveFileName(RootKey root)
 {
-    if (root == RootKey::LocalMachine) {
-        const QString machine = qEnvironmentVariable("TARVIK_REGISTRY_MACHINE");
-        return machine.isEmpty() ? QStringLiteral("/etc/tarvik-pos/machine.reg") : machine;
-    }
+    if (root == RootKey::LocalMachine)
+        return files::machineConfigFile("TARVIK_REGISTRY_MACHINE", QStringLiteral("machine.reg"));
     return files::configFile("TARVIK_REGISTRY_USER", QStringLiteral("user.reg"));
 }
 

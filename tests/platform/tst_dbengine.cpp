@@ -204,21 +204,16 @@ void TestDbEngine::configFileLocation()
     qputenv("TARVIK_ALIAS_CONFIG", configured.toUtf8());
     QCOMPARE(Session::configFileName(), configured);
 
+    // One file for the machine, whatever the account's home and configuration folders.
     qunsetenv("TARVIK_ALIAS_CONFIG");
-    QCOMPARE(Session::configFileName(), m_dir->filePath(QStringLiteral("xdg/tarvik-pos/aliases.cfg")));
-
     const QByteArray home = qgetenv("HOME");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QString machineFile = QStringLiteral("/etc/tarvik-pos/aliases.cfg");
+    QCOMPARE(Session::configFileName(), machineFile);
     qputenv("HOME", m_dir->path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
-    const QString fallback = Session::configFileName();
-    // A relative folder would make the file depend on the folder the tool was started from.
-    qputenv("XDG_CONFIG_HOME", "relative/config");
-    const QString notRelative = Session::configFileName();
+    const QString otherAccount = Session::configFileName();
     qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", configHome);
-    QCOMPARE(fallback, m_dir->filePath(QStringLiteral(".config/tarvik-pos/aliases.cfg")));
-    QCOMPARE(notRelative, fallback);
+    QCOMPARE(otherAccount, machineFile);
 }
 
 void TestDbEngine::missingFileIsEmpty()

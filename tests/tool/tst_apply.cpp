@@ -47,6 +47,7 @@ private Q_SLOTS:
     void busyStateAndProgress();
     void failingStepEndsBusyState();
     void readOnlySettingsFile();
+    void readOnlyAliasConfiguration();
     void fullDiskLeavesFileIntact();
     void okAppliesThenCloses();
     void okRefusedKeepsWindowOpen();
@@ -519,6 +520,26 @@ void TestApply::readOnlySettingsFile()
     QCOMPARE(pauses, 0);
     QVERIFY(!window->Label24->isVisible());
     QCOMPARE(installation.folder.settings(), before);
+}
+
+// The machine's alias configuration as an account that may not write it sees it.
+void TestApply::readOnlyAliasConfiguration()
+{
+    Installation installation;
+    TfrmConfigTools* window = installation.window.get();
+    const QString aliasFile = installation.folder.aliasConfigFileName();
+    testsupport::writeAll(aliasFile, "[Other]\r\nTYPE=INTRBASE\r\n");
+    QFile::setPermissions(aliasFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    window->dedtMisc->setText(installation.folder.file(QStringLiteral("Reports/Listing")));
+    testsupport::BoxRecorder recorder;
+    window->bbtnApply->click();
+    QCOMPARE(recorder.boxes().size(), 1);
+    QVERIFY2(recorder.texts()[0].contains(aliasFile), qPrintable(recorder.texts()[0]));
+    // Nothing before the alias step is undone.
+    QCOMPARE(installation.read(QStringLiteral("REPORT"), QStringLiteral("MISC")),
+             installation.folder.file(QStringLiteral("Reports/Listing")));
+    QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("DATABASE_SERVER")), QStringLiteral("LOCAL"));
+    QCOMPARE(testsupport::readAll(aliasFile), QByteArray("[Other]\r\nTYPE=INTRBASE\r\n"));
 }
 
 void TestApply::fullDiskLeavesFileIntact()

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -175,7 +176,82 @@ private Q_SLOTS:
         QCOMPARE(firstTab, QStringLiteral("Datenbankserver"));
     }
 
+    void missingDisplay_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("nothing named") << QString() << QString() << true;
+        QTest::newRow("an X display") << "DISPLAY"
+                                      << ":0" << false;
+        QTest::newRow("a Wayland display") << "WAYLAND_DISPLAY"
+                                           << "wayland-0" << false;
+        QTest::newRow("a platform") << "QT_QPA_PLATFORM"
+                                    << "offscreen" << false;
+        QTest::newRow("an empty X display") << "DISPLAY"
+                                            << "" << true;
+        QTest::newRow("an empty platform") << "QT_QPA_PLATFORM"
+                                           << "" << true;
+    }
+
+    void missingDisplay()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(bool, missing);
+        QCOMPARE(missingDisplayMessageWith(variable, value).isEmpty(), !missing);
+    }
+
+    // The real program, started with no display: one line, a plain failure, no file anywhere.
+    void noDisplayEndsWithOneLine()
+    {
+        QTemporaryDir root;
+        const QString program = root.filePath(QStringLiteral("opt/tarvik-registration"));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("opt"))));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("home"))));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_PROGRAM), program));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("TARVIK_REGISTRY_MACHINE"), root.filePath(QStringLiteral("machine.reg")));
+        environment.insert(QStringLiteral("TARVIK_ALIAS_CONFIG"), root.filePath(QStringLiteral("aliases.cfg")));
+        // A sanitizer build keeps the sanitizers' settings.
+        for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
+            if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
+                environment.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(root.path());
+        process.start(program, {});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+                 missingDisplayMessageWith(QString(), QString()) + QLatin1Char('\n'));
+        QCOMPARE(testsupport::entries(root.path()), (QStringList{QStringLiteral("home"), QStringLiteral("opt")}));
+        QCOMPARE(testsupport::entries(root.filePath(QStringLiteral("home"))), QStringList());
+        QCOMPARE(testsupport::entries(root.filePath(QStringLiteral("opt"))),
+                 QStringList{QStringLiteral("tarvik-registration")});
+    }
+
 private:
+    // The message in an environment that names no display but perhaps `variable`.
+    static QString missingDisplayMessageWith(const QString& variable, const QString& value)
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            qunsetenv(name);
+        if (!variable.isEmpty())
+            qputenv(variable.toLatin1().constData(), value.toUtf8());
+        const QString message = MissingDisplayMessage();
+        if (!variable.isEmpty())
+            qunsetenv(variable.toLatin1().constData());
+        qputenv("QT_QPA_PLATFORM", platform);
+        return message;
+    }
+
     class StartUpRecorder : public QObject
     {
     public:
