@@ -39,22 +39,29 @@ void setOwner(const QString& name, uid_t uid, gid_t gid, mode_t mode)
     QCOMPARE(::chmod(QFile::encodeName(name).constData(), mode), 0);
 }
 
-// Runs `work` in a child process as `uid`, primary group `gid`, also a member of `groups`.
-bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<bool()>& work)
+// Runs `work` in a child process, as a new start of a program would; true when it returned true.
+bool inNewProcess(const std::function<bool()>& work)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool dropped = ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-                             ::setresuid(uid, uid, uid) == 0;
         bool done = false;
         try {
-            done = dropped && work();
+            done = work();
         } catch (...) {
         }
         ::_exit(done ? 0 : 1);
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `work` in a child process as `uid`, primary group `gid`, also a member of `groups`.
+bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<bool()>& work)
+{
+    return inNewProcess([&] {
+        return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+               ::setresuid(uid, uid, uid) == 0 && work();
+    });
 }
 
 } // namespace
@@ -160,16 +167,16 @@ void TestFiles::atomicWriteKeepsModeAndFollowsLinks()
     writeAll(target, "old");
     ::chmod(QFile::encodeName(target).constData(), 0640);
     QVERIFY(QFile::link(target, dir.filePath("link.ini")));
-    QVERIFY(writeFileAtomically(dir.filePath("link.ini"), "new"));
+    QVERIFY(writeFile(dir.filePath("link.ini"), "new"));
     QCOMPARE(readAll(target), QByteArray("new"));
     QVERIFY(QFileInfo(dir.filePath("link.ini")).isSymLink());
     struct stat st;
     ::stat(QFile::encodeName(target).constData(), &st);
     QCOMPARE(st.st_mode & 07777, 0640u);
     ::chmod(QFile::encodeName(target).constData(), 0444);
-    QVERIFY(!writeFileAtomically(target, "refused"));
+    QVERIFY(!writeFile(target, "refused"));
     QCOMPARE(readAll(target), QByteArray("new"));
-    QVERIFY(!writeFileAtomically(dir.filePath("missing/x.ini"), "x"));
+    QVERIFY(!writeFile(dir.filePath("missing/x.ini"), "x"));
 }
 
 void TestFiles::relativeLinkInLinkedFolder_data()
@@ -199,7 +206,7 @@ void TestFiles::relativeLinkInLinkedFolder()
     writeAll(dir.filePath("new"), "new");
 
     QVERIFY(isWritableTarget(name));
-    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFileAtomically(name, "new"));
+    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFile(name, "new"));
     QCOMPARE(readAll(stored), QByteArray("new"));
     QCOMPARE(readAll(unrelated), QByteArray("unrelated"));
     QVERIFY(QFileInfo(dir.filePath("opt/server/program/settings.ini")).isSymLink());
@@ -217,7 +224,8 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode_data()
     }
 }
 
-// A file shared by a group: every member's write leaves it to the group, with its mode.
+// A file shared by a group: every member's write leaves it to its owner and the group, with its
+// mode. A member may not give the new file the owner's name, so the write goes in place.
 void TestFiles::sharedFileKeepsOwnerGroupAndMode()
 {
     QFETCH(QString, writer);
@@ -239,12 +247,13 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
     };
     writeAll(file, contents.value(writer));
     setOwner(file, kOwner, kSharedGroup, 0660);
+    const ino_t inode = statOf(file).st_ino;
     qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
     qputenv("TARVIK_ALIAS_CONFIG", QFile::encodeName(file));
 
     const auto write = [&] {
         if (writer == "atomic write")
-            return writeFileAtomically(file, "new");
+            return writeFile(file, "new");
         if (writer == "settings file") {
             tarvik::IniFile(file).writeString("DATABASE", "SERVER_NAME", "new");
         } else if (writer == "hive") {
@@ -274,8 +283,8 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
     const struct stat st = statOf(file);
     QCOMPARE(st.st_gid, kSharedGroup);
     QCOMPARE(st.st_mode & 07777, 0660u);
-    // The owner can be kept only by root; a member's write leaves the file to that member.
-    QCOMPARE(st.st_uid, asMember ? kWriter : kOwner);
+    QCOMPARE(st.st_uid, kOwner);
+    QCOMPARE(st.st_ino == inode, asMember);
     QCOMPARE(entries(folder), QStringList{"shared.file"});
 }
 
@@ -286,7 +295,8 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
     QTest::newRow("file system without unnamed temporary files") << false;
 }
 
-// What a killed write leaves is removed by the next write to the same file; a temporary file
+// What a killed write leaves is removed by the next process's first write to the same file, also
+// when that write changes nothing; a temporary file
 // whose writer still holds it, another program's (rsync writes into ".NAME.XXXXXX" without any
 // lock) and everything else not of the pattern stay.
 void TestFiles::leftoversOfInterruptedWritesAreRemoved()
@@ -307,7 +317,7 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
-    QVERIFY(writeFileAtomically(target, "new"));
+    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }); }));
     QStringList kept = {".other.ini.tarvik.Ab12Cd",
                         ".settings.ini.Rs9ync",
                         ".settings.ini.tarvik.Ab12Cd0",
@@ -320,12 +330,23 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QStringList withLocked = kept + QStringList{".settings.ini.tarvik.Locked"};
     withLocked.sort();
     QCOMPARE(entries(dir.path()), withLocked);
-    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(readAll(target), QByteArray("old"));
 
     held.close();
-    QVERIFY(writeFileAtomically(target, "newer"));
+    QVERIFY(inNewProcess([&] { return writeFile(target, "new") && writeFile(target, "newer"); }));
     QCOMPARE(entries(dir.path()), kept);
     QCOMPARE(readAll(target), QByteArray("newer"));
+
+    // The folder is read once per file and process: a leftover that appears after the first write
+    // stays until the next process writes the file.
+    writeAll(dir.filePath(".settings.ini.tarvik.Later1"), "left over");
+    QVERIFY(inNewProcess([&] {
+        QFile later(dir.filePath(".settings.ini.tarvik.Later2"));
+        return writeFile(target, "a") && later.open(QIODevice::WriteOnly) && writeFile(target, "b");
+    }));
+    QStringList withLater = kept + QStringList{".settings.ini.tarvik.Later2"};
+    withLater.sort();
+    QCOMPARE(entries(dir.path()), withLater);
 }
 
 void TestFiles::copyKeepsTargetAttributes_data()
