@@ -3,9 +3,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 using namespace tarvik;
 
@@ -59,13 +62,16 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
             if (!files::backUpFile(serverFile, backupFile))
                 throw Exception(QStringLiteral("Unable to create backup file."));
             QString reason;
-            if (!files::copyFile(sourceFile, serverFile, &reason)) {
-                // Nothing was installed: the server's file is as it was and needs no backup.
-                files::deleteFile(backupFile);
-                throw Exception(QStringLiteral("Unable to copy %1 to %2: %3")
-                                    .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason));
+            if (files::copyFile(sourceFile, serverFile, &reason)) {
+                dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
+                break;
             }
-            dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
+            // Nothing was installed: the server's file is as it was and needs no backup. The
+            // failure is told as an exception's would be, and the Firebird steps still run.
+            files::deleteFile(backupFile);
+            application::handleException(std::make_exception_ptr(
+                Exception(QStringLiteral("Unable to copy %1 to %2: %3")
+                              .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason))));
             break;
         }
     }
