@@ -498,10 +498,17 @@ Status replaceLocked(const Target& target, const LockedFile& locked, const QByte
     return temp.replace(target);
 }
 
+// The whole content over the file, flushed.
+bool overwrite(int fd, const QByteArray& data)
+{
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, data.constData(), data.size()) &&
+           ::ftruncate(fd, data.size()) == 0 && ::fsync(fd) == 0;
+}
+
 // The whole new content over the file, which keeps all it had, as the design's platform writes.
 // A kill or a power cut in its middle can leave the file torn, so it serves only where the
 // replacement cannot keep the file's rights.
-Status writeInPlace(const Target& target, const LockedFile& locked, const QByteArray& data)
+Status writeInPlace(const Target& target, const LockedFile& locked, const QByteArray& current, const QByteArray& data)
 {
     const FileDescriptor file(::open(target.path.constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen())
@@ -510,12 +517,15 @@ Status writeInPlace(const Target& target, const LockedFile& locked, const QByteA
         !names(AT_FDCWD, target.path.constData(), file.get()))
         return EAGAIN; // a writer that keeps no lock replaced the file meanwhile
     // The room first: a full disk refuses the write before a byte of the file has changed.
-    if (!data.isEmpty() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, data.size()) != 0 && errno != EOPNOTSUPP)
+    if (data.size() > current.size() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, data.size()) != 0 &&
+        errno != EOPNOTSUPP)
         return lastError();
-    if (!writeAll(file.get(), data.constData(), data.size()) || ::ftruncate(file.get(), data.size()) != 0 ||
-        ::fsync(file.get()) != 0)
-        return lastError();
-    return 0;
+    if (overwrite(file.get(), data))
+        return 0;
+    // What the file held fits where it was: put back, the file is as it was.
+    const Status status = lastError();
+    overwrite(file.get(), current);
+    return status;
 }
 
 // A file that no file had the name of: published only while the name is still free.
@@ -530,16 +540,19 @@ Status createNew(const Target& target, const QByteArray& data)
     return temp.publish(target);
 }
 
-Status writeLocked(const Target& target, const LockedFile& locked, const QByteArray& data)
+// The safe replacement where the folder lets the account create the new file beside the old one;
+// in place where it does not, where the file is a mount point, or where the replacement cannot
+// keep the file's rights.
+Status writeLocked(const Target& target, const LockedFile& locked, const QByteArray& current, const QByteArray& data)
 {
     if (!locked.file.isOpen())
         return createNew(target, data);
     struct stat folder;
     const bool mountPoint = ::stat(target.folder.constData(), &folder) == 0 && folder.st_dev != locked.st.st_dev;
     if (!folderWritable(target) || mountPoint)
-        return writeInPlace(target, locked, data);
+        return writeInPlace(target, locked, current, data);
     const Status replaced = replaceLocked(target, locked, data);
-    return replacementRefused(replaced) ? writeInPlace(target, locked, data) : replaced;
+    return replacementRefused(replaced) ? writeInPlace(target, locked, current, data) : replaced;
 }
 
 ReadState readOpenFile(int fd, QByteArray& contents, QString* error)
@@ -677,7 +690,7 @@ bool updateFile(const QString& path, const Change& change, QString* error)
             return true;
         if (const Status status = checkWritable(target); status != 0)
             return failed(error, status);
-        const Status written = writeLocked(target, locked, *next);
+        const Status written = writeLocked(target, locked, current, *next);
         // Another writer created the file first: the change is made again on what it wrote.
         if (written == EEXIST && !locked.file.isOpen())
             continue;

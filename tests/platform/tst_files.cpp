@@ -8,14 +8,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -64,6 +71,83 @@ bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fu
     });
 }
 
+// Runs the second program of the suite with `arguments` and `environment` added to this
+// process's; true when its write succeeded.
+bool runHelper(const QStringList& arguments, const QStringList& environment = {})
+{
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    // The shim comes before the sanitizers' runtime in a sanitized build.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(TARVIK_WRITE_HELPER, arguments);
+    return helper.waitForFinished(-1) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+}
+
+// Preloads the shim that refuses or records system calls.
+const QString preloadShim = QStringLiteral("LD_PRELOAD=" TARVIK_SYSCALL_SHIM);
+
+QByteArray attribute(const QString& file, const char* name)
+{
+    QByteArray value(256, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(QFile::encodeName(file).constData(), name, value.data(), value.size());
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// The settings a writer of the suite saves: a settings file, a hive or the alias configuration.
+bool save(const QString& writer, const QString& file, const QString& name, const QString& value)
+{
+    if (writer == "settings file") {
+        tarvik::IniFile(file).writeString("DATABASE", name, value);
+        return true;
+    }
+    if (writer == "hive") {
+        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
+        tarvik::Registry registry(tarvik::Registry::Access::Full);
+        registry.setRootKey(tarvik::RootKey::LocalMachine);
+        if (!registry.openKey("Software\\Tarvik", true))
+            return false;
+        registry.writeString(name, value);
+        return true;
+    }
+    qputenv("TARVIK_ALIAS_CONFIG", QFile::encodeName(file));
+    auto& session = tarvik::db::Session::instance();
+    session.reset();
+    tarvik::db::ParamList params;
+    params.setValue("SERVER NAME", value);
+    session.addAlias(name, "INTRBASE", params);
+    session.saveConfigFile();
+    session.reset();
+    return true;
+}
+
+// Another program of the suite that follows the lock and rewrites the file in place, in two
+// halves: a writer that read between them without the lock would see half a file.
+bool appendInPlace(const QString& file, const QByteArray& lines)
+{
+    int fd = -1;
+    for (;;) {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return false;
+        // The name may meanwhile be another writer's new file: that one is locked next.
+        const struct stat named = statOf(file);
+        struct stat held;
+        if (::fstat(fd, &held) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
+        ::close(fd);
+    }
+    QFile locked;
+    const bool done = locked.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    const QByteArray text = locked.readAll() + lines;
+    const qsizetype half = text.size() / 2;
+    return done && locked.resize(0) && locked.seek(0) && locked.write(text.left(half)) == half && locked.flush() &&
+           locked.write(text.mid(half)) == text.size() - half;
+}
+
 } // namespace
 
 class TestFiles : public QObject
@@ -86,6 +170,17 @@ private Q_SLOTS:
     void copyKeepsTargetAttributes();
     void backupOfLinkHoldsOldContent_data();
     void backupOfLinkHoldsOldContent();
+    void concurrentSavesLoseNothing_data();
+    void concurrentSavesLoseNothing();
+    void replacementKeepsAccessListAndAttributes_data();
+    void replacementKeepsAccessListAndAttributes();
+    void inPlaceWhereReplacementCannotKeepRights_data();
+    void inPlaceWhereReplacementCannotKeepRights();
+    void inPlaceWriteOnFullDiskLeavesFile();
+    void folderFlushedAfterRename_data();
+    void folderFlushedAfterRename();
+    void longFileName_data();
+    void longFileName();
 };
 
 void TestFiles::existence()
@@ -450,6 +545,239 @@ void TestFiles::backupOfLinkHoldsOldContent()
     }
     QCOMPARE(entries(dir.filePath("server")), (QStringList{"isc4.1", "isc4.gdb"}));
     QCOMPARE(entries(package), QStringList{"isc4.gdb"});
+}
+
+void TestFiles::concurrentSavesLoseNothing_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("inPlaceNeighbour");
+    QTest::newRow("settings file") << "settings file" << false;
+    QTest::newRow("hive") << "hive" << false;
+    QTest::newRow("alias configuration") << "alias configuration" << false;
+    QTest::newRow("alias configuration beside a program that writes in place") << "alias configuration" << true;
+}
+
+// Two processes save the same file as fast as they can, each its own names: every name of both
+// is there at the end. The other one is the tool again, or a program of the suite that writes in
+// place under the same lock.
+void TestFiles::concurrentSavesLoseNothing()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, inPlaceNeighbour);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shared.file");
+    writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
+    constexpr int saves = 150;
+    const auto loop = [&](int process) {
+        return inNewProcess([&] {
+            for (int i = 0; i < saves; ++i) {
+                const QString name = QStringLiteral("P%1_%2").arg(process).arg(i);
+                if (process == 1 && inPlaceNeighbour) {
+                    if (!appendInPlace(file, "[" + name.toLatin1() + "]\r\nTYPE=INTRBASE\r\n"))
+                        return false;
+                } else if (!save(writer, file, name, "v")) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    };
+    bool first = false;
+    std::thread other([&] { first = loop(1); });
+    const bool second = loop(2);
+    other.join();
+    QVERIFY(first);
+    QVERIFY(second);
+
+    const QByteArray text = readAll(file);
+    for (int process = 1; process <= 2; ++process) {
+        for (int i = 0; i < saves; ++i) {
+            const QByteArray name = QStringLiteral("P%1_%2").arg(process).arg(i).toLatin1();
+            QVERIFY2(text.contains(writer == "alias configuration" ? "[" + name + "]" : name), name.constData());
+        }
+    }
+    QCOMPARE(entries(dir.path()), QStringList{"shared.file"});
+}
+
+void TestFiles::replacementKeepsAccessListAndAttributes_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const char* writer : {"settings file", "hive", "alias configuration"})
+        QTest::newRow(writer) << QString::fromLatin1(writer);
+}
+
+// A named account's access and an extended attribute come back with the new file.
+void TestFiles::replacementKeepsAccessListAndAttributes()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shared.file");
+    writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    if (QProcess::execute("setfacl", {"-m", QStringLiteral("u:%1:rw-").arg(kOwner), file}) != 0 ||
+        ::setxattr(QFile::encodeName(file).constData(), "user.tarvik", "kept", 4, 0) != 0)
+        QSKIP("no access lists or user attributes here");
+    const auto acl = [&] {
+        QProcess getfacl;
+        getfacl.start("getfacl", {"-cp", file});
+        getfacl.waitForFinished();
+        return getfacl.readAllStandardOutput();
+    };
+    const QByteArray before = acl();
+    QVERIFY(before.contains(QStringLiteral("user:%1:rw-").arg(kOwner).toLatin1()));
+    const ino_t inode = statOf(file).st_ino;
+    QFile original(file); // keeps its inode from being reused
+    QVERIFY(original.open(QIODevice::ReadOnly));
+
+    QVERIFY(save(writer, file, "TarvSys", "new"));
+    QVERIFY(readAll(file).contains("new"));
+    QVERIFY(statOf(file).st_ino != inode); // replaced, not written over
+    QCOMPARE(acl(), before);
+    QCOMPARE(attribute(file, "user.tarvik"), QByteArray("kept"));
+    QCOMPARE(statOf(file).st_mode & 07777, 0660u); // the list's mask, as before
+    QCOMPARE(entries(dir.path()), QStringList{"shared.file"});
+}
+
+void TestFiles::inPlaceWhereReplacementCannotKeepRights_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("a member of the file's group, root's 0755 folder") << "group member";
+    QTest::newRow("a folder without any write bit, as root") << "read-only folder";
+    QTest::newRow("the file system refuses to set the owner") << "refuse:fchown";
+    QTest::newRow("the file system refuses to set the mode") << "refuse:fchmod";
+    QTest::newRow("the file is a mount point") << "mount point";
+}
+
+// Where the new file cannot be put in the old one's place with all it had, the content is written
+// over the file, which keeps its owner, group and mode; nothing else appears in the folder.
+void TestFiles::inPlaceWhereReplacementCannotKeepRights()
+{
+    QFETCH(QString, situation);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give files to other accounts");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("opt");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/Register.ini";
+    writeAll(file, "[DATABASE]\r\nSERVER_NAME=old server name\r\n");
+    setOwner(file, kOwner, kSharedGroup, 0664);
+    QString mounted;
+    if (situation == "mount point") {
+        mounted = dir.filePath("mounted.ini");
+        writeAll(mounted, "[DATABASE]\r\nSERVER_NAME=old server name\r\n");
+        setOwner(mounted, kOwner, kSharedGroup, 0664);
+        if (::mount(QFile::encodeName(mounted).constData(), QFile::encodeName(file).constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            QSKIP("cannot mount a file here");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (!mounted.isEmpty())
+            ::umount(QFile::encodeName(file).constData());
+    });
+    const struct stat before = statOf(file);
+    if (situation == "read-only folder")
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    const QStringList write = {"settings", file, "DATABASE", "SERVER_NAME", "new"};
+    if (situation == "group member")
+        QVERIFY(runAs(kWriter, kWriterGroup, {kSharedGroup}, [&] { return runHelper(write); }));
+    else if (situation.startsWith("refuse:"))
+        QVERIFY(runHelper(write, {preloadShim, "TARVIK_SHIM_REFUSE=" + situation.mid(7)}));
+    else
+        QVERIFY(runHelper(write));
+
+    QCOMPARE(readAll(file), QByteArray("[DATABASE]\r\nSERVER_NAME=new\r\n"));
+    const struct stat after = statOf(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(after.st_gid, kSharedGroup);
+    QCOMPARE(after.st_mode & 07777, 0664u);
+    QCOMPARE(entries(folder), QStringList{"Register.ini"});
+}
+
+// A write in place that finds no room for the new content leaves the file's bytes as they were.
+void TestFiles::inPlaceWriteOnFullDiskLeavesFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a small file system");
+    QTemporaryDir dir;
+    const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
+    QVERIFY(QDir().mkpath(dir.filePath("disk")));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("cannot mount a file system here");
+    const auto unmount = qScopeGuard([&] { ::umount(disk.constData()); });
+    const QString file = dir.filePath("disk/Register.ini");
+    const QByteArray old = "[DATABASE]\r\nSERVER_NAME=old\r\n";
+    writeAll(file, old);
+    QFile filler(dir.filePath("disk/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    QCOMPARE(::chmod(disk.constData(), 0555), 0); // in place
+
+    QVERIFY(!writeFile(file, old + QByteArray(8192, 'n')));
+    QCOMPARE(readAll(file), old);
+}
+
+void TestFiles::folderFlushedAfterRename_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("replaced file") << true << true;
+    QTest::newRow("new file") << false << true;
+    QTest::newRow("replaced file, unnamed temporary files refused") << true << false;
+    QTest::newRow("new file, unnamed temporary files refused") << false << false;
+}
+
+// The new name is on disk when the write returns: the folder is flushed after the rename. A file
+// system that refuses unnamed temporary files gets the named one.
+void TestFiles::folderFlushedAfterRename()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Register.ini");
+    if (existing)
+        writeAll(file, "old");
+    const QString log = dir.filePath("calls.log");
+    QStringList environment = {preloadShim, "TARVIK_SHIM_LOG=" + log};
+    if (!unnamed)
+        environment.append("TARVIK_SHIM_REFUSE=tmpfile");
+    QVERIFY(runHelper({"file", file, "new"}, environment));
+
+    QCOMPARE(readAll(file), QByteArray("new"));
+    QStringList calls = QString::fromLocal8Bit(readAll(log)).split('\n', Qt::SkipEmptyParts);
+    const qsizetype named =
+        calls.indexOf(QRegularExpression("^(rename|link) " + QRegularExpression::escape(file) + "$"));
+    QVERIFY2(named >= 0, qPrintable(calls.join('|')));
+    QVERIFY2(calls.indexOf(QRegularExpression("^flush ")) < named, qPrintable(calls.join('|')));
+    QVERIFY2(calls.indexOf("flush-folder " + dir.path(), named) > named, qPrintable(calls.join('|')));
+    QFile::remove(log);
+    QCOMPARE(entries(dir.path()), QStringList{"Register.ini"});
+}
+
+void TestFiles::longFileName_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary files") << true;
+    QTest::newRow("file system without unnamed temporary files") << false;
+}
+
+// A name of the file system's longest is written, created and replaced like any other.
+void TestFiles::longFileName()
+{
+    QFETCH(bool, unnamed);
+    setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    QTemporaryDir dir;
+    const QString name = QString(NAME_MAX - 4, QChar('a')) + ".cfg";
+    const QString file = dir.filePath(name);
+    QVERIFY(writeFile(file, "first"));
+    QVERIFY(writeFile(file, "second"));
+    QCOMPARE(readAll(file), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
 }
 
 QTEST_MAIN(TestFiles)
