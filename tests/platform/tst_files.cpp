@@ -71,6 +71,14 @@ bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fu
     });
 }
 
+// The two ways of writing a temporary file, as rows of a test's table.
+void unnamedTemporaryFileRows()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary files") << true;
+    QTest::newRow("file system without unnamed temporary files") << false;
+}
+
 // Runs the second program of the suite with `arguments` and `environment` added to this
 // process's; true when its write succeeded.
 bool runHelper(const QStringList& arguments, const QStringList& environment = {})
@@ -385,9 +393,7 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
 
 void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
 {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed temporary files") << true;
-    QTest::newRow("file system without unnamed temporary files") << false;
+    unnamedTemporaryFileRows();
 }
 
 // What a killed write leaves is removed by the next process's first write to the same file, also
@@ -760,9 +766,7 @@ void TestFiles::folderFlushedAfterRename()
 
 void TestFiles::longFileName_data()
 {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed temporary files") << true;
-    QTest::newRow("file system without unnamed temporary files") << false;
+    unnamedTemporaryFileRows();
 }
 
 // A name of the file system's longest is written, created and replaced like any other.
