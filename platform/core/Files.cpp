@@ -752,6 +752,7 @@ bool backUpFile(const QString& name, const QString& backupName)
     FileDescriptor in;
     struct stat st;
     const Target backup = targetAt(backupName);
+    sweepLeftoversOnce(backup);
     TempFile temp;
     Status status = openSource(name, in, st);
     if (status == 0)
