@@ -557,22 +557,27 @@ void TestFiles::concurrentSavesLoseNothing_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<bool>("inPlaceNeighbour");
-    QTest::newRow("settings file") << "settings file" << false;
-    QTest::newRow("hive") << "hive" << false;
-    QTest::newRow("alias configuration") << "alias configuration" << false;
-    QTest::newRow("alias configuration beside a program that writes in place") << "alias configuration" << true;
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("settings file") << "settings file" << false << true;
+    QTest::newRow("settings file that neither finds") << "settings file" << false << false;
+    QTest::newRow("hive") << "hive" << false << true;
+    QTest::newRow("alias configuration") << "alias configuration" << false << true;
+    QTest::newRow("alias configuration that neither finds") << "alias configuration" << false << false;
+    QTest::newRow("alias configuration beside a program that writes in place") << "alias configuration" << true << true;
 }
 
 // Two processes save the same file as fast as they can, each its own names: every name of both
-// is there at the end. The other one is the tool again, or a program of the suite that writes in
-// place under the same lock.
+// is there at the end, also when both start by creating the file. The other one is the tool again, or a program of the
+// suite that writes in place under the same lock.
 void TestFiles::concurrentSavesLoseNothing()
 {
     QFETCH(QString, writer);
     QFETCH(bool, inPlaceNeighbour);
+    QFETCH(bool, existing);
     QTemporaryDir dir;
     const QString file = dir.filePath("shared.file");
-    writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
+    if (existing)
+        writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
     constexpr int saves = 150;
     const auto loop = [&](int process) {
         return inNewProcess([&] {
