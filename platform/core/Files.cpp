@@ -664,9 +664,10 @@ std::optional<QDateTime> fileAge(const QString& name)
     return local;
 }
 
-bool isWritableTarget(const QString& path)
+bool isWritableTarget(const QString& path, QString* error)
 {
-    return !path.isEmpty() && checkWritable(resolveTarget(path)) == 0;
+    const Status status = path.isEmpty() ? ENOENT : checkWritable(resolveTarget(path));
+    return status == 0 || failed(error, status);
 }
 
 // QSaveFile is not used: it resolves a relative link reached through a linked folder from the

@@ -37,8 +37,9 @@ bool updateFile(const QString& path, const Change& change, QString* error = null
 // updateFile with `data` as the new content, whatever the file held.
 bool writeFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// Whether a write to `path` would be refused for permission reasons (used before work is done).
-bool isWritableTarget(const QString& path);
+// Whether a write to `path` would be refused for permission reasons (used before work is done);
+// the reason is in `error`.
+bool isWritableTarget(const QString& path, QString* error = nullptr);
 
 // Copies `source` whole into a temporary file beside `target`, gives it the source's
 // last-write time and renames it over `target`; `target` is never missing or half-written.

@@ -399,25 +399,33 @@ private Q_SLOTS:
         }
     }
 
-    void readOnlyServerFile_data()
+    void serverFileKeptFromInstaller_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<bool>("byFolderOwner"); // else by root, the file without any write bit
+        QTest::addColumn<QString>("installer");
+        QTest::addColumn<QString>("reason");
         for (const char* server : {"ib/isc4.gdb", "fb15/Security.fdb", "fb20/Security2.fdb"}) {
-            QTest::addRow("%s with mode 0444, as root", server) << server << false;
-            QTest::addRow("%s of the server's account, by the folder's owner", server) << server << true;
+            QTest::addRow("%s with mode 0444, as root", server) << server << "root"
+                                                                << "Permission denied";
+            QTest::addRow("%s of the server's account, by the folder's owner", server) << server << "folder owner"
+                                                                                       << "Permission denied";
+            QTest::addRow("%s writable by the installer's group, owned by the server's account", server)
+                << server << "group member"
+                << "Operation not permitted";
         }
     }
 
     // A server's file that the installer may not write is never replaced, whatever its folder
-    // allows; for InterBase the reason is shown and the Firebird steps still run.
-    void readOnlyServerFile()
+    // allows, and neither is one whose owner the copy could not keep; for InterBase the reason is
+    // shown and the Firebird steps still run.
+    void serverFileKeptFromInstaller()
     {
         QFETCH(QString, server);
-        QFETCH(bool, byFolderOwner);
+        QFETCH(QString, installer);
+        QFETCH(QString, reason);
         if (::geteuid() != 0)
             QSKIP("needs root to give files to other accounts");
-        constexpr uid_t installer = 4567;
+        constexpr uid_t installerUser = 4567;
         constexpr gid_t installerGroup = 5678;
         writeHive("\"RootDirectory\"=\"{ib}/\"", false);
         for (const QString& name : {QString("isc4.gdb"), QString("Security.fdb"), QString("Security2.fdb")})
@@ -426,43 +434,38 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path(folder)));
         const QString fileName = QFileInfo(server).fileName();
         writeFile(path(server), "old", serverTime);
-        if (byFolderOwner) {
-            // The installer may read everything, may write the hive and every server folder, and
-            // not the server's file.
+        if (installer == "root") {
+            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), 0444), 0);
+        } else {
+            // The installer may read everything and write the hive and every server folder.
             QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
             for (const QString& name :
                  {QString("cwd"), QString("ib"), QString("fb15"), QString("fb20"), QString("machine.reg")}) {
-                QCOMPARE(::chown(QFile::encodeName(path(name)).constData(), installer, installerGroup), 0);
+                QCOMPARE(::chown(QFile::encodeName(path(name)).constData(), installerUser, installerGroup), 0);
             }
-            QCOMPARE(::chown(QFile::encodeName(path(server)).constData(), kServerUser, kServerGroup), 0);
-            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), 0644), 0);
-        } else {
-            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), 0444), 0);
+            const bool member = installer == "group member";
+            QCOMPARE(::chown(QFile::encodeName(path(server)).constData(), kServerUser,
+                             member ? installerGroup : kServerGroup),
+                     0);
+            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), member ? 0664 : 0644), 0);
         }
         const struct stat before = statOf(path(server));
 
-        // Without a hard link (the installer may not link another account's file), the backup is
-        // a copy that cannot keep the server's owner: it is refused first.
-        QFile protectedLinks("/proc/sys/fs/protected_hardlinks");
-        const bool noBackup =
-            byFolderOwner && protectedLinks.open(QIODevice::ReadOnly) && protectedLinks.readAll().trimmed() == "1";
         const bool interbase = fileName == "isc4.gdb";
-        QStringList expected;
-        if (interbase && noBackup)
-            expected = {"Unable to create backup file."};
-        else if (interbase)
-            expected = {"Unable to copy " + m_cwd + "/isc4.gdb to " + m_ib + "/isc4.gdb: Permission denied."};
+        const QStringList expected =
+            interbase ? QStringList{"Unable to copy " + m_cwd + "/isc4.gdb to " + m_ib + "/isc4.gdb: " + reason + "."}
+                      : QStringList();
         const auto install = [&] {
             testsupport::BoxRecorder recorder;
             tarvik::application::guarded([this] { InstallSecurityDatabases(m_folders); });
             return recorder.texts() == expected;
         };
-        if (byFolderOwner) {
+        if (installer != "root") {
             const pid_t pid = ::fork();
             if (pid == 0)
                 ::_exit(::setgroups(0, nullptr) == 0 &&
                                 ::setresgid(installerGroup, installerGroup, installerGroup) == 0 &&
-                                ::setresuid(installer, installer, installer) == 0 && install()
+                                ::setresuid(installerUser, installerUser, installerUser) == 0 && install()
                             ? 0
                             : 1);
             int status = 0;
@@ -480,7 +483,7 @@ private Q_SLOTS:
         QCOMPARE(entries(m_ib), interbase ? QStringList{"isc4.gdb"} : QStringList());
         // The other servers' files are installed: after a failed InterBase copy too.
         for (const QString& other : {QString("fb15/Security.fdb"), QString("fb20/Security2.fdb")}) {
-            if (other != server && !(interbase && noBackup))
+            if (other != server)
                 QCOMPARE(readAll(path(other)), "new " + QFileInfo(other).fileName().toUtf8());
         }
     }
