@@ -3,9 +3,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 using namespace tarvik;
 
@@ -55,17 +58,23 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
                 continue;
             if (files::fileAge(sourceFile) == files::fileAge(serverFile))
                 continue;
-            // The server keeps its file until the new one has replaced it whole.
-            if (!files::backUpFile(serverFile, backupFile))
-                throw Exception(QStringLiteral("Unable to create backup file."));
+            // A server file that the installer may not write is never replaced, so it is not backed
+            // up either. The server keeps its file until the new one has replaced it whole.
             QString reason;
-            if (!files::copyFile(sourceFile, serverFile, &reason)) {
+            if (files::isWritableTarget(serverFile, &reason)) {
+                if (!files::backUpFile(serverFile, backupFile))
+                    throw Exception(QStringLiteral("Unable to create backup file."));
+                if (files::copyFile(sourceFile, serverFile, &reason)) {
+                    dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
+                    break;
+                }
                 // Nothing was installed: the server's file is as it was and needs no backup.
                 files::deleteFile(backupFile);
-                throw Exception(QStringLiteral("Unable to copy %1 to %2: %3")
-                                    .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason));
             }
-            dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
+            // The failure is told as an exception's would be, and the Firebird steps still run.
+            application::handleException(std::make_exception_ptr(
+                Exception(QStringLiteral("Unable to copy %1 to %2: %3")
+                              .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason))));
             break;
         }
     }

@@ -74,6 +74,7 @@ void BM_ApplyFloor(benchmark::State& state)
     const QByteArray data(3 * 1024, 'x');
     const QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("file.ini")));
     const QByteArray temp = target + ".tmp";
+    const QByteArray folderName = QFile::encodeName(dir.path());
     for (auto _ : state) {
         for (int i = 0; i < ReplacementsPerApply; ++i) {
             const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -81,6 +82,9 @@ void BM_ApplyFloor(benchmark::State& state)
             ::fsync(fd);
             ::close(fd);
             ::rename(temp.constData(), target.constData());
+            const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::fsync(folder);
+            ::close(folder);
         }
     }
 }

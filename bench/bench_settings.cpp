@@ -1,7 +1,8 @@
 // The settings file at the loading's pace: the 59 reads of the main window's loading and one
 // write, on a typical Register.ini and on the same file behind 1 MB of other programs'
 // sections. Beside them the floor for the same work (per read: open, read the whole file,
-// close; per write: temporary file, write, fsync, rename) and QSettings doing the same.
+// close; per write: temporary file, write, fsync, rename, fsync the folder) and QSettings doing
+// the same.
 // Names read <work>/<file>/<how>; per_read and per_write give the time of one operation.
 #include "platform/core/IniFile.h"
 
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -260,11 +262,13 @@ void writeIniFile(benchmark::State& state, const QString& path)
     perOperation(state, "per_write", 1);
 }
 
-// What a safe write must do at least: a temporary file beside it, write, fsync, rename.
+// What a safe write must do at least: a temporary file beside it, write, fsync, rename, fsync
+// the folder.
 void writeFloor(benchmark::State& state, const QString& path, const QByteArray& contents)
 {
     const QByteArray native = QFile::encodeName(path);
     const QByteArray pattern = native + ".XXXXXX";
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
     for (auto _ : state) {
         QByteArray temp = pattern;
         const int fd = ::mkstemp(temp.data());
@@ -279,6 +283,9 @@ void writeFloor(benchmark::State& state, const QString& path, const QByteArray& 
         ::fsync(fd);
         ::close(fd);
         ::rename(temp.constData(), native.constData());
+        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
     perOperation(state, "per_write", 1);
 }

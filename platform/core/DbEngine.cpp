@@ -57,12 +57,6 @@ QString entryValue(const QString& entry)
     return entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
 }
 
-// Why the configuration cannot be read; the text follows the file's name.
-struct Failure
-{
-    QString reason;
-};
-
 } // namespace
 
 // ---- ParamList ----
@@ -163,30 +157,42 @@ struct Change
     QStringList params;
 };
 
-template <typename Char> Aliases parseAliases(ini::Text<Char> text)
+// The aliases a text holds, or why it does not read as a configuration (the text follows the
+// file's name).
+struct Parsed
 {
     Aliases aliases;
+    QString failure;
+};
+
+Parsed failedAt(qsizetype line, const QString& reason)
+{
+    return {{}, QStringLiteral("line %1: %2").arg(line).arg(reason)};
+}
+
+template <typename Char> Parsed parseAliases(ini::Text<Char> text)
+{
+    Parsed parsed;
+    Aliases& aliases = parsed.aliases;
     qsizetype number = 0;
     qsizetype headerNumber = 0;
-    auto fail = [](qsizetype line, const QString& reason) {
-        return Failure{QStringLiteral("line %1: %2").arg(line).arg(reason)};
-    };
-    auto finish = [&] {
-        if (!aliases.isEmpty() && aliases.last().driver.isEmpty())
-            throw fail(headerNumber, QStringLiteral("alias '%1' has no %2").arg(aliases.last().name, kDriverKey));
+    const auto lastHasDriver = [&] { return aliases.isEmpty() || !aliases.last().driver.isEmpty(); };
+    const auto noDriver = [&] {
+        return failedAt(headerNumber, QStringLiteral("alias '%1' has no %2").arg(aliases.last().name, kDriverKey));
     };
     for (size_t pos = 0; pos < text.size();) {
         const ini::Line line = ini::lineAt(text, pos);
         pos = line.next;
         ++number;
-        const ini::ParsedLine parsed = ini::parseLine(text, line);
-        if (parsed.kind == ini::LineKind::Blank || parsed.kind == ini::LineKind::Comment)
+        const ini::ParsedLine entry = ini::parseLine(text, line);
+        if (entry.kind == ini::LineKind::Blank || entry.kind == ini::LineKind::Comment)
             continue;
-        const QString name = ini::decode(text.substr(parsed.name.begin, parsed.name.size()));
-        if (parsed.kind == ini::LineKind::Header) {
-            finish();
+        const QString name = ini::decode(text.substr(entry.name.begin, entry.name.size()));
+        if (entry.kind == ini::LineKind::Header) {
+            if (!lastHasDriver())
+                return noDriver();
             if (name.isEmpty())
-                throw fail(number, QStringLiteral("alias without a name"));
+                return failedAt(number, QStringLiteral("alias without a name"));
             headerNumber = number;
             Alias alias;
             alias.name = name;
@@ -195,15 +201,15 @@ template <typename Char> Aliases parseAliases(ini::Text<Char> text)
             aliases.append(alias);
             continue;
         }
-        if (!parsed.hasValue || name.isEmpty())
-            throw fail(number, QStringLiteral("neither an [alias] header, a comment nor a NAME=value line"));
+        if (!entry.hasValue || name.isEmpty())
+            return failedAt(number, QStringLiteral("neither an [alias] header, a comment nor a NAME=value line"));
         if (aliases.isEmpty())
-            throw fail(number, QStringLiteral("parameter outside any alias"));
+            return failedAt(number, QStringLiteral("parameter outside any alias"));
         Alias& alias = aliases.last();
         alias.insertAt = line.next;
         alias.insertNeedsBreak = !line.hasBreak();
-        const Place place{line, parsed.name};
-        const QString value = ini::decode(ini::unquoted(text.substr(parsed.value.begin, parsed.value.size())));
+        const Place place{line, entry.name};
+        const QString value = ini::decode(ini::unquoted(text.substr(entry.value.begin, entry.value.size())));
         if (sameName(name, kDriverKey)) {
             if (alias.driver.isEmpty()) {
                 alias.driver = value;
@@ -213,23 +219,14 @@ template <typename Char> Aliases parseAliases(ini::Text<Char> text)
             alias.params.append(Parameter{name, value, place});
         }
     }
-    finish();
-    return aliases;
+    if (!lastHasDriver())
+        return noDriver();
+    return parsed;
 }
 
-Aliases parseConfiguration(const QByteArray& bytes)
+Parsed parseConfiguration(const QByteArray& bytes)
 {
     return ini::withText(bytes, [](auto text, qsizetype) { return parseAliases(text); });
-}
-
-// The file's bytes; a missing file is an empty configuration.
-QByteArray readConfiguration(const QString& fileName)
-{
-    QByteArray bytes;
-    QString error;
-    if (files::readRegularFile(fileName, bytes, &error) == files::ReadState::Unreadable)
-        throw Failure{QStringLiteral("cannot be read: %1").arg(error)};
-    return bytes;
 }
 
 template <typename Char> std::basic_string<Char> entryLine(const QString& name, const QString& value)
@@ -243,50 +240,6 @@ template <typename Char> ini::Edit<Char> rewritten(ini::Text<Char> text, const P
     return {place.line.begin, place.line.end,
             std::basic_string<Char>(text.substr(place.name.begin, place.name.size())) + Char('=') +
                 ini::encode<Char>(encodeValue(value))};
-}
-
-// The file's aliases that this run changed take its changes; every other byte stays. The run's
-// aliases that the file does not hold (any more) go to `absent`, to be appended.
-template <typename Char>
-QByteArray withChanges(const QByteArray& bytes, ini::Text<Char> text, qsizetype offset, const Aliases& mine,
-                       const QList<Change>& changes, QList<const Alias*>& absent)
-{
-    const Aliases theirs = parseAliases(text);
-    std::vector<ini::Edit<Char>> edits;
-    for (const Change& change : changes) {
-        const Alias& alias = *findAlias(mine, change.alias);
-        const Alias* found = findAlias(theirs, change.alias);
-        if (!found) {
-            // Added by this run, or modified here and deleted meanwhile by another program:
-            // the run's alias as it stands.
-            absent.append(&alias);
-            continue;
-        }
-        QStringList names = change.params;
-        if (change.added) {
-            if (found->driver != alias.driver)
-                edits.push_back(rewritten(text, found->driverPlace, alias.driver));
-            names.clear();
-            for (const auto& p : alias.params)
-                names.append(p.name);
-        }
-        std::basic_string<Char> inserted;
-        for (const QString& name : names) {
-            const Parameter& p = *alias.find(name);
-            if (const Parameter* present = found->find(name)) {
-                if (present->value != p.value)
-                    edits.push_back(rewritten(text, present->place, p.value));
-            } else {
-                inserted += entryLine<Char>(p.name, p.value);
-            }
-        }
-        if (!inserted.empty())
-            edits.push_back(
-                {found->insertAt, found->insertAt,
-                 (found->insertNeedsBreak ? ini::lineBreak<Char>() : std::basic_string<Char>()) + inserted});
-    }
-    std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
-    return ini::withEdits<Char>(bytes, offset, edits);
 }
 
 // The aliases appended at the end, each after a blank line.
@@ -322,6 +275,68 @@ QByteArray withAppended(const QByteArray& bytes, const QList<const Alias*>& alia
         }
         return ini::withEdits<Char>(bytes, offset, {ini::Edit<Char>{text.size(), text.size(), block}});
     });
+}
+
+// The configuration file's new content and what it then holds, or why the file does not read.
+struct Merged
+{
+    QByteArray bytes;
+    Parsed saved;
+};
+
+// The file's aliases that this run changed take its changes and the run's aliases that the file
+// does not hold (any more) are appended; every other byte stays.
+template <typename Char>
+Merged mergeInto(const QByteArray& bytes, ini::Text<Char> text, qsizetype offset, const Aliases& mine,
+                 const QList<Change>& changes)
+{
+    const Parsed theirs = parseAliases(text);
+    if (!theirs.failure.isEmpty())
+        return {{}, theirs};
+    std::vector<ini::Edit<Char>> edits;
+    QList<const Alias*> absent;
+    for (const Change& change : changes) {
+        const Alias& alias = *findAlias(mine, change.alias);
+        const Alias* found = findAlias(theirs.aliases, change.alias);
+        if (!found) {
+            // Added by this run, or modified here and deleted meanwhile by another program:
+            // the run's alias as it stands.
+            absent.append(&alias);
+            continue;
+        }
+        QStringList names = change.params;
+        if (change.added) {
+            if (found->driver != alias.driver)
+                edits.push_back(rewritten(text, found->driverPlace, alias.driver));
+            names.clear();
+            for (const auto& p : alias.params)
+                names.append(p.name);
+        }
+        std::basic_string<Char> inserted;
+        for (const QString& name : names) {
+            const Parameter& p = *alias.find(name);
+            if (const Parameter* present = found->find(name)) {
+                if (present->value != p.value)
+                    edits.push_back(rewritten(text, present->place, p.value));
+            } else {
+                inserted += entryLine<Char>(p.name, p.value);
+            }
+        }
+        if (!inserted.empty())
+            edits.push_back(
+                {found->insertAt, found->insertAt,
+                 (found->insertNeedsBreak ? ini::lineBreak<Char>() : std::basic_string<Char>()) + inserted});
+    }
+    std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    const QByteArray merged = withAppended(ini::withEdits<Char>(bytes, offset, edits), absent);
+    return {merged, parseConfiguration(merged)};
+}
+
+// The alias merge: the file as it is now with this run's changes laid on it.
+Merged mergeChanges(const QByteArray& current, const Aliases& mine, const QList<Change>& changes)
+{
+    return ini::withText(current,
+                         [&](auto text, qsizetype offset) { return mergeInto(current, text, offset, mine, changes); });
 }
 
 } // namespace
@@ -382,13 +397,19 @@ Session::Engine& Session::engine()
     if (!m_engine) {
         m_engine.reset(new Engine);
         m_engine->fileName = configFileName();
-        try {
-            m_engine->aliases = parseConfiguration(readConfiguration(m_engine->fileName));
-        } catch (const Failure& failure) {
-            m_engine->aliases.clear();
-            m_engine->failure =
-                QStringLiteral("Cannot start the database engine: %1: %2").arg(m_engine->fileName, failure.reason);
+        // A missing file is an empty configuration.
+        QByteArray bytes;
+        QString error;
+        if (files::readRegularFile(m_engine->fileName, bytes, &error) == files::ReadState::Unreadable) {
+            m_engine->failure = QStringLiteral("cannot be read: %1").arg(error);
+        } else {
+            Parsed parsed = parseConfiguration(bytes);
+            m_engine->aliases = std::move(parsed.aliases);
+            m_engine->failure = parsed.failure;
         }
+        if (!m_engine->failure.isEmpty())
+            m_engine->failure =
+                QStringLiteral("Cannot start the database engine: %1: %2").arg(m_engine->fileName, m_engine->failure);
     }
     // A failed start stays failed: every later operation reports it again.
     if (!m_engine->failure.isEmpty())
@@ -469,27 +490,24 @@ void Session::saveConfigFile()
             QStringLiteral("Cannot save the database engine configuration to %1: %2").arg(e.fileName, reason));
     };
     // Other programs of the suite write the file too: the file as it is now is the base.
-    QByteArray current;
-    QByteArray merged;
-    Aliases saved;
-    try {
-        current = readConfiguration(e.fileName);
-        QList<const Alias*> absent;
-        merged = ini::withText(current, [&](auto text, qsizetype offset) {
-            return withChanges(current, text, offset, e.aliases, e.changes, absent);
-        });
-        merged = withAppended(merged, absent);
-        saved = parseConfiguration(merged);
-    } catch (const Failure& garbled) {
-        throw failure(garbled.reason);
-    }
-    if (merged != current) {
+    if (!e.changes.isEmpty())
         QDir().mkpath(QFileInfo(e.fileName).absolutePath());
-        QString error;
-        if (!files::writeFileAtomically(e.fileName, merged, &error))
-            throw failure(error);
-    }
-    e.aliases = saved;
+    Merged merged;
+    QString error;
+    const bool written = files::updateFile(
+        e.fileName,
+        [&](const QByteArray& current) -> std::optional<QByteArray> {
+            merged = mergeChanges(current, e.aliases, e.changes);
+            if (!merged.saved.failure.isEmpty() || merged.bytes == current)
+                return std::nullopt;
+            return merged.bytes;
+        },
+        &error);
+    if (!merged.saved.failure.isEmpty())
+        throw failure(merged.saved.failure);
+    if (!written)
+        throw failure(error);
+    e.aliases = std::move(merged.saved.aliases);
     e.changes.clear();
 }
 

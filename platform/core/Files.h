@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvik::files {
@@ -16,29 +17,43 @@ bool directoryExists(const QString& name);
 // Last-write time in local time at two-second resolution; nullopt when the file is missing.
 std::optional<QDateTime> fileAge(const QString& name);
 
-// Replaces `path` atomically by `data`: a temporary file in the same folder, flushed, then
-// renamed over it. Keeps the mode and group of an existing file (and its owner where the process
-// may set it) and writes through a symbolic link to its target. Refuses (returns false, `path`
-// untouched, the reason in `error`) when the folder is missing or not writable, when the file is
-// read-only (a mode without any write bit counts as read-only even for root), or when the data
-// cannot be written in full. An interrupted write leaves no temporary file that outlives the
-// next write to the same file.
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+// What a change makes of a file's content as it is now (empty for a missing file): the new
+// content, or nothing to leave the file as it is. It may be called again, on what another writer
+// put in place meanwhile.
+using Change = std::function<std::optional<QByteArray>(const QByteArray& current)>;
 
-// Whether writeFileAtomically would be refused for permission reasons (used before work is done).
-bool isWritableTarget(const QString& path);
+// Reads `path` (links followed), lets `change` make its new content and writes that, holding the
+// suite's lock on the file from before the read until after the write, so that no other writer's
+// change is lost. The new content replaces the file atomically (a temporary file in the same
+// folder, flushed, renamed over it, the folder flushed) and keeps all the file had: owner, group,
+// mode, access lists and extended attributes. Where the replacement cannot keep them, the folder
+// does not let the account create a file, or the file is a mount point, the content is written
+// in place instead (which a kill or a power cut in its middle can tear). A missing file is
+// created with the mode the umask leaves of 0666. Refuses (false, the file untouched, the reason
+// in `error`) a file that cannot be read, a missing or unwritable folder for a new file, a
+// read-only file (a mode without any write bit counts as read-only even for root), and data that
+// cannot be written in full. A change that leaves the file as it is needs no write access.
+bool updateFile(const QString& path, const Change& change, QString* error = nullptr);
+// updateFile with `data` as the new content, whatever the file held.
+bool writeFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Whether a write to `path` would be refused for permission reasons (used before work is done);
+// the reason is in `error`.
+bool isWritableTarget(const QString& path, QString* error = nullptr);
 
 // Copies `source` whole into a temporary file beside `target`, gives it the source's
 // last-write time and renames it over `target`; `target` is never missing or half-written.
-// A symbolic link `target` stays and its target is replaced. The copy keeps the replaced file's
-// owner, group and mode; a new file gets the source's mode without write access for others
-// (group and world). On failure the reason is in `error`.
+// A symbolic link `target` stays and its target is replaced. The copy keeps all the replaced
+// file had (owner, group, mode, access lists, extended attributes) or is not made; a new file
+// gets the source's mode without write access for others (group and world). A read-only target
+// is refused whatever its folder allows. On failure the reason is in `error`.
 bool copyFile(const QString& source, const QString& target, QString* error = nullptr);
 // Renames without ever replacing an existing file.
 bool renameFile(const QString& oldName, const QString& newName);
 // Keeps the file's present content under `backupName`, which must not exist yet, while the file
 // stays in place: unlike a rename, there is no moment without the file. A symbolic link's backup
-// holds the file the link resolves to; the backup has that file's owner, group and mode.
+// holds the file the link resolves to; the backup has that file's owner, group and mode, or is
+// not made.
 bool backUpFile(const QString& name, const QString& backupName);
 bool deleteFile(const QString& name);
 

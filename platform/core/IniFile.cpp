@@ -71,12 +71,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (ini::breaksLine(section) || ini::breaksLine(key) || ini::breaksLine(value))
         throw failure();
     // A missing file is an empty one: the section is appended to nothing.
-    QByteArray contents;
-    if (files::readRegularFile(m_fileName, contents) == files::ReadState::Unreadable)
-        throw failure();
-    const QByteArray updated = ini::withText(
-        contents, [&](auto text, qsizetype offset) { return withEntry(contents, text, offset, section, key, value); });
-    if (!files::writeFileAtomically(m_fileName, updated))
+    const bool written = files::updateFile(m_fileName, [&](const QByteArray& contents) {
+        return std::optional<QByteArray>(ini::withText(contents, [&](auto text, qsizetype offset) {
+            return withEntry(contents, text, offset, section, key, value);
+        }));
+    });
+    if (!written)
         throw failure();
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace tarvik {
 
 namespace {
@@ -28,12 +30,21 @@ Hive loadHive(const QString& fileName)
     return hive;
 }
 
-bool saveHive(const QString& fileName, const QByteArray& bytes)
+// Changes the hive file as it is at that moment, under the suite's lock, creating it and its
+// folder when missing; false when the change is refused or cannot be written.
+bool updateHive(const QString& fileName, RootKey root, const std::function<bool(regfile::Document&)>& change)
 {
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
-    return files::writeFileAtomically(fileName, bytes);
+    bool refused = false;
+    const bool written = files::updateFile(fileName, [&](const QByteArray& current) -> std::optional<QByteArray> {
+        regfile::Document document(current, Registry::rootName(root));
+        refused = !change(document);
+        if (refused)
+            return std::nullopt;
+        return document.bytes();
+    });
+    return written && !refused;
 }
 
 } // namespace
@@ -71,7 +82,10 @@ bool Registry::openKey(const QString& path, bool canCreate)
         return false;
     regfile::Document document(hive.bytes, rootName(m_root));
     if (!document.hasKey(fullPath)) {
-        if (!canCreate || !document.createKey(fullPath) || !saveHive(fileName, document.bytes()))
+        const auto create = [&](regfile::Document& current) {
+            return current.hasKey(fullPath) || current.createKey(fullPath);
+        };
+        if (!canCreate || !updateHive(fileName, m_root, create))
             return false;
     }
     m_open = true;
@@ -109,10 +123,8 @@ QString Registry::readString(const QString& name) const
 
 void Registry::writeString(const QString& name, const QString& value)
 {
-    const QString fileName = hiveFileName(m_root);
-    const Hive hive = m_open && m_access == Access::Full ? loadHive(fileName) : Hive();
-    regfile::Document document(hive.bytes, rootName(m_root));
-    if (!hive.readable || !document.setString(m_currentPath, name, value) || !saveHive(fileName, document.bytes()))
+    const auto set = [&](regfile::Document& document) { return document.setString(m_currentPath, name, value); };
+    if (!m_open || m_access != Access::Full || !updateHive(hiveFileName(m_root), m_root, set))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 

@@ -463,7 +463,7 @@ void TestDbEngine::saveFailure_data()
 {
     QTest::addColumn<bool>("readOnlyFolder"); // else a file stands where the folder should be
 
-    QTest::newRow("folder read-only (0555)") << true;
+    QTest::newRow("new file in a read-only folder (0555)") << true;
     QTest::newRow("a file where the folder should be") << false;
 }
 
@@ -475,21 +475,21 @@ void TestDbEngine::saveFailure()
     const QByteArray old = "[TarvSys]\r\nTYPE=INTRBASE\r\nUSER NAME=QELDBA\r\n";
     if (readOnlyFolder) {
         QVERIFY(QDir().mkpath(folder));
-        writeAll(file, old);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                   QFileDevice::ExeOther));
-        session().modifyAlias(QStringLiteral("TarvSys"), params({u"USER NAME=SYSDBA"_s}));
     } else {
         writeAll(folder, old);
-        session().addAlias(QStringLiteral("TarvSys"), QStringLiteral("INTRBASE"), params({u"USER NAME=SYSDBA"_s}));
     }
+    session().addAlias(QStringLiteral("TarvSys"), QStringLiteral("INTRBASE"), params({u"USER NAME=SYSDBA"_s}));
 
     const QString error = engineError([] { session().saveConfigFile(); });
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(error.contains(file), qPrintable(error));
-    QCOMPARE(readAll(readOnlyFolder ? file : folder), old);
-    QCOMPARE(QDir(readOnlyFolder ? folder : m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    if (readOnlyFolder)
+        QCOMPARE(testsupport::entries(folder), QStringList());
+    else
+        QCOMPARE(readAll(folder), old);
 }
 
 void TestDbEngine::saveMergesOtherProgramsChanges()

@@ -8,14 +8,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -39,22 +46,114 @@ void setOwner(const QString& name, uid_t uid, gid_t gid, mode_t mode)
     QCOMPARE(::chmod(QFile::encodeName(name).constData(), mode), 0);
 }
 
-// Runs `work` in a child process as `uid`, primary group `gid`, also a member of `groups`.
-bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<bool()>& work)
+// Runs `work` in a child process, as a new start of a program would; true when it returned true.
+bool inNewProcess(const std::function<bool()>& work)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool dropped = ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-                             ::setresuid(uid, uid, uid) == 0;
         bool done = false;
         try {
-            done = dropped && work();
+            done = work();
         } catch (...) {
         }
         ::_exit(done ? 0 : 1);
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `work` in a child process as `uid`, primary group `gid`, also a member of `groups`.
+bool runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<bool()>& work)
+{
+    return inNewProcess([&] {
+        return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+               ::setresuid(uid, uid, uid) == 0 && work();
+    });
+}
+
+// The two ways of writing a temporary file, as rows of a test's table.
+void unnamedTemporaryFileRows()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary files") << true;
+    QTest::newRow("file system without unnamed temporary files") << false;
+}
+
+// Runs the second program of the suite with `arguments` and `environment` added to this
+// process's; true when its write succeeded.
+bool runHelper(const QStringList& arguments, const QStringList& environment = {})
+{
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    // The shim comes before the sanitizers' runtime in a sanitized build.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(TARVIK_WRITE_HELPER, arguments);
+    return helper.waitForFinished(-1) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+}
+
+// Preloads the shim that refuses or records system calls.
+const QString preloadShim = QStringLiteral("LD_PRELOAD=" TARVIK_SYSCALL_SHIM);
+
+QByteArray attribute(const QString& file, const char* name)
+{
+    QByteArray value(256, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(QFile::encodeName(file).constData(), name, value.data(), value.size());
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// The settings a writer of the suite saves: a settings file, a hive or the alias configuration.
+bool save(const QString& writer, const QString& file, const QString& name, const QString& value)
+{
+    if (writer == "settings file") {
+        tarvik::IniFile(file).writeString("DATABASE", name, value);
+        return true;
+    }
+    if (writer == "hive") {
+        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
+        tarvik::Registry registry(tarvik::Registry::Access::Full);
+        registry.setRootKey(tarvik::RootKey::LocalMachine);
+        if (!registry.openKey("Software\\Tarvik", true))
+            return false;
+        registry.writeString(name, value);
+        return true;
+    }
+    qputenv("TARVIK_ALIAS_CONFIG", QFile::encodeName(file));
+    auto& session = tarvik::db::Session::instance();
+    session.reset();
+    tarvik::db::ParamList params;
+    params.setValue("SERVER NAME", value);
+    session.addAlias(name, "INTRBASE", params);
+    session.saveConfigFile();
+    session.reset();
+    return true;
+}
+
+// Another program of the suite that follows the lock and rewrites the file in place, in two
+// halves: a writer that read between them without the lock would see half a file.
+bool appendInPlace(const QString& file, const QByteArray& lines)
+{
+    int fd = -1;
+    for (;;) {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return false;
+        // The name may meanwhile be another writer's new file: that one is locked next.
+        const struct stat named = statOf(file);
+        struct stat held;
+        if (::fstat(fd, &held) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
+        ::close(fd);
+    }
+    QFile locked;
+    const bool done = locked.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    const QByteArray text = locked.readAll() + lines;
+    const qsizetype half = text.size() / 2;
+    return done && locked.resize(0) && locked.seek(0) && locked.write(text.left(half)) == half && locked.flush() &&
+           locked.write(text.mid(half)) == text.size() - half;
 }
 
 } // namespace
@@ -79,6 +178,17 @@ private Q_SLOTS:
     void copyKeepsTargetAttributes();
     void backupOfLinkHoldsOldContent_data();
     void backupOfLinkHoldsOldContent();
+    void concurrentSavesLoseNothing_data();
+    void concurrentSavesLoseNothing();
+    void replacementKeepsAccessListAndAttributes_data();
+    void replacementKeepsAccessListAndAttributes();
+    void inPlaceWhereReplacementCannotKeepRights_data();
+    void inPlaceWhereReplacementCannotKeepRights();
+    void inPlaceWriteOnFullDiskLeavesFile();
+    void folderFlushedAfterRename_data();
+    void folderFlushedAfterRename();
+    void longFileName_data();
+    void longFileName();
 };
 
 void TestFiles::existence()
@@ -160,16 +270,16 @@ void TestFiles::atomicWriteKeepsModeAndFollowsLinks()
     writeAll(target, "old");
     ::chmod(QFile::encodeName(target).constData(), 0640);
     QVERIFY(QFile::link(target, dir.filePath("link.ini")));
-    QVERIFY(writeFileAtomically(dir.filePath("link.ini"), "new"));
+    QVERIFY(writeFile(dir.filePath("link.ini"), "new"));
     QCOMPARE(readAll(target), QByteArray("new"));
     QVERIFY(QFileInfo(dir.filePath("link.ini")).isSymLink());
     struct stat st;
     ::stat(QFile::encodeName(target).constData(), &st);
     QCOMPARE(st.st_mode & 07777, 0640u);
     ::chmod(QFile::encodeName(target).constData(), 0444);
-    QVERIFY(!writeFileAtomically(target, "refused"));
+    QVERIFY(!writeFile(target, "refused"));
     QCOMPARE(readAll(target), QByteArray("new"));
-    QVERIFY(!writeFileAtomically(dir.filePath("missing/x.ini"), "x"));
+    QVERIFY(!writeFile(dir.filePath("missing/x.ini"), "x"));
 }
 
 void TestFiles::relativeLinkInLinkedFolder_data()
@@ -199,7 +309,7 @@ void TestFiles::relativeLinkInLinkedFolder()
     writeAll(dir.filePath("new"), "new");
 
     QVERIFY(isWritableTarget(name));
-    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFileAtomically(name, "new"));
+    QVERIFY(copy ? copyFile(dir.filePath("new"), name) : writeFile(name, "new"));
     QCOMPARE(readAll(stored), QByteArray("new"));
     QCOMPARE(readAll(unrelated), QByteArray("unrelated"));
     QVERIFY(QFileInfo(dir.filePath("opt/server/program/settings.ini")).isSymLink());
@@ -217,7 +327,8 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode_data()
     }
 }
 
-// A file shared by a group: every member's write leaves it to the group, with its mode.
+// A file shared by a group: every member's write leaves it to its owner and the group, with its
+// mode. A member may not give the new file the owner's name, so the write goes in place.
 void TestFiles::sharedFileKeepsOwnerGroupAndMode()
 {
     QFETCH(QString, writer);
@@ -239,12 +350,13 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
     };
     writeAll(file, contents.value(writer));
     setOwner(file, kOwner, kSharedGroup, 0660);
+    const ino_t inode = statOf(file).st_ino;
     qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
     qputenv("TARVIK_ALIAS_CONFIG", QFile::encodeName(file));
 
     const auto write = [&] {
         if (writer == "atomic write")
-            return writeFileAtomically(file, "new");
+            return writeFile(file, "new");
         if (writer == "settings file") {
             tarvik::IniFile(file).writeString("DATABASE", "SERVER_NAME", "new");
         } else if (writer == "hive") {
@@ -274,19 +386,18 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
     const struct stat st = statOf(file);
     QCOMPARE(st.st_gid, kSharedGroup);
     QCOMPARE(st.st_mode & 07777, 0660u);
-    // The owner can be kept only by root; a member's write leaves the file to that member.
-    QCOMPARE(st.st_uid, asMember ? kWriter : kOwner);
+    QCOMPARE(st.st_uid, kOwner);
+    QCOMPARE(st.st_ino == inode, asMember);
     QCOMPARE(entries(folder), QStringList{"shared.file"});
 }
 
 void TestFiles::leftoversOfInterruptedWritesAreRemoved_data()
 {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed temporary files") << true;
-    QTest::newRow("file system without unnamed temporary files") << false;
+    unnamedTemporaryFileRows();
 }
 
-// What a killed write leaves is removed by the next write to the same file; a temporary file
+// What a killed write leaves is removed by the next process's first write to the same file, also
+// when that write changes nothing; a temporary file
 // whose writer still holds it, another program's (rsync writes into ".NAME.XXXXXX" without any
 // lock) and everything else not of the pattern stay.
 void TestFiles::leftoversOfInterruptedWritesAreRemoved()
@@ -307,7 +418,7 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
-    QVERIFY(writeFileAtomically(target, "new"));
+    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }); }));
     QStringList kept = {".other.ini.tarvik.Ab12Cd",
                         ".settings.ini.Rs9ync",
                         ".settings.ini.tarvik.Ab12Cd0",
@@ -320,12 +431,23 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QStringList withLocked = kept + QStringList{".settings.ini.tarvik.Locked"};
     withLocked.sort();
     QCOMPARE(entries(dir.path()), withLocked);
-    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(readAll(target), QByteArray("old"));
 
     held.close();
-    QVERIFY(writeFileAtomically(target, "newer"));
+    QVERIFY(inNewProcess([&] { return writeFile(target, "new") && writeFile(target, "newer"); }));
     QCOMPARE(entries(dir.path()), kept);
     QCOMPARE(readAll(target), QByteArray("newer"));
+
+    // The folder is read once per file and process: a leftover that appears after the first write
+    // stays until the next process writes the file.
+    writeAll(dir.filePath(".settings.ini.tarvik.Later1"), "left over");
+    QVERIFY(inNewProcess([&] {
+        QFile later(dir.filePath(".settings.ini.tarvik.Later2"));
+        return writeFile(target, "a") && later.open(QIODevice::WriteOnly) && writeFile(target, "b");
+    }));
+    QStringList withLater = kept + QStringList{".settings.ini.tarvik.Later2"};
+    withLater.sort();
+    QCOMPARE(entries(dir.path()), withLater);
 }
 
 void TestFiles::copyKeepsTargetAttributes_data()
@@ -429,6 +551,242 @@ void TestFiles::backupOfLinkHoldsOldContent()
     }
     QCOMPARE(entries(dir.filePath("server")), (QStringList{"isc4.1", "isc4.gdb"}));
     QCOMPARE(entries(package), QStringList{"isc4.gdb"});
+}
+
+void TestFiles::concurrentSavesLoseNothing_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("inPlaceNeighbour");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("settings file") << "settings file" << false << true;
+    QTest::newRow("settings file that neither finds") << "settings file" << false << false;
+    QTest::newRow("hive") << "hive" << false << true;
+    QTest::newRow("alias configuration") << "alias configuration" << false << true;
+    QTest::newRow("alias configuration that neither finds") << "alias configuration" << false << false;
+    QTest::newRow("alias configuration beside a program that writes in place") << "alias configuration" << true << true;
+}
+
+// Two processes save the same file as fast as they can, each its own names: every name of both
+// is there at the end, also when both start by creating the file. The other one is the tool again, or a program of the
+// suite that writes in place under the same lock.
+void TestFiles::concurrentSavesLoseNothing()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, inPlaceNeighbour);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shared.file");
+    if (existing)
+        writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
+    constexpr int saves = 150;
+    const auto loop = [&](int process) {
+        return inNewProcess([&] {
+            for (int i = 0; i < saves; ++i) {
+                const QString name = QStringLiteral("P%1_%2").arg(process).arg(i);
+                if (process == 1 && inPlaceNeighbour) {
+                    if (!appendInPlace(file, "[" + name.toLatin1() + "]\r\nTYPE=INTRBASE\r\n"))
+                        return false;
+                } else if (!save(writer, file, name, "v")) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    };
+    bool first = false;
+    std::thread other([&] { first = loop(1); });
+    const bool second = loop(2);
+    other.join();
+    QVERIFY(first);
+    QVERIFY(second);
+
+    const QByteArray text = readAll(file);
+    for (int process = 1; process <= 2; ++process) {
+        for (int i = 0; i < saves; ++i) {
+            const QByteArray name = QStringLiteral("P%1_%2").arg(process).arg(i).toLatin1();
+            QVERIFY2(text.contains(writer == "alias configuration" ? "[" + name + "]" : name), name.constData());
+        }
+    }
+    QCOMPARE(entries(dir.path()), QStringList{"shared.file"});
+}
+
+void TestFiles::replacementKeepsAccessListAndAttributes_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const char* writer : {"settings file", "hive", "alias configuration"})
+        QTest::newRow(writer) << QString::fromLatin1(writer);
+}
+
+// A named account's access and an extended attribute come back with the new file.
+void TestFiles::replacementKeepsAccessListAndAttributes()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shared.file");
+    writeAll(file, writer == "hive" ? "Windows Registry Editor Version 5.00\r\n" : "");
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    if (QProcess::execute("setfacl", {"-m", QStringLiteral("u:%1:rw-").arg(kOwner), file}) != 0 ||
+        ::setxattr(QFile::encodeName(file).constData(), "user.tarvik", "kept", 4, 0) != 0)
+        QSKIP("no access lists or user attributes here");
+    const auto acl = [&] {
+        QProcess getfacl;
+        getfacl.start("getfacl", {"-cp", file});
+        getfacl.waitForFinished();
+        return getfacl.readAllStandardOutput();
+    };
+    const QByteArray before = acl();
+    QVERIFY(before.contains(QStringLiteral("user:%1:rw-").arg(kOwner).toLatin1()));
+    const ino_t inode = statOf(file).st_ino;
+    QFile original(file); // keeps its inode from being reused
+    QVERIFY(original.open(QIODevice::ReadOnly));
+
+    QVERIFY(save(writer, file, "TarvSys", "new"));
+    QVERIFY(readAll(file).contains("new"));
+    QVERIFY(statOf(file).st_ino != inode); // replaced, not written over
+    QCOMPARE(acl(), before);
+    QCOMPARE(attribute(file, "user.tarvik"), QByteArray("kept"));
+    QCOMPARE(statOf(file).st_mode & 07777, 0660u); // the list's mask, as before
+    QCOMPARE(entries(dir.path()), QStringList{"shared.file"});
+}
+
+void TestFiles::inPlaceWhereReplacementCannotKeepRights_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("a member of the file's group, root's 0755 folder") << "group member";
+    QTest::newRow("a folder without any write bit, as root") << "read-only folder";
+    QTest::newRow("the file system refuses to set the owner") << "refuse:fchown";
+    QTest::newRow("the file system refuses to set the mode") << "refuse:fchmod";
+    QTest::newRow("the file is a mount point") << "mount point";
+}
+
+// Where the new file cannot be put in the old one's place with all it had, the content is written
+// over the file, which keeps its owner, group and mode; nothing else appears in the folder.
+void TestFiles::inPlaceWhereReplacementCannotKeepRights()
+{
+    QFETCH(QString, situation);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give files to other accounts");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("opt");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/Register.ini";
+    writeAll(file, "[DATABASE]\r\nSERVER_NAME=old server name\r\n");
+    setOwner(file, kOwner, kSharedGroup, 0664);
+    QString mounted;
+    if (situation == "mount point") {
+        mounted = dir.filePath("mounted.ini");
+        writeAll(mounted, "[DATABASE]\r\nSERVER_NAME=old server name\r\n");
+        setOwner(mounted, kOwner, kSharedGroup, 0664);
+        if (::mount(QFile::encodeName(mounted).constData(), QFile::encodeName(file).constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            QSKIP("cannot mount a file here");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (!mounted.isEmpty())
+            ::umount(QFile::encodeName(file).constData());
+    });
+    const struct stat before = statOf(file);
+    if (situation == "read-only folder")
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    const QStringList write = {"settings", file, "DATABASE", "SERVER_NAME", "new"};
+    if (situation == "group member")
+        QVERIFY(runAs(kWriter, kWriterGroup, {kSharedGroup}, [&] { return runHelper(write); }));
+    else if (situation.startsWith("refuse:"))
+        QVERIFY(runHelper(write, {preloadShim, "TARVIK_SHIM_REFUSE=" + situation.mid(7)}));
+    else
+        QVERIFY(runHelper(write));
+
+    QCOMPARE(readAll(file), QByteArray("[DATABASE]\r\nSERVER_NAME=new\r\n"));
+    const struct stat after = statOf(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(after.st_gid, kSharedGroup);
+    QCOMPARE(after.st_mode & 07777, 0664u);
+    QCOMPARE(entries(folder), QStringList{"Register.ini"});
+}
+
+// A write in place that finds no room for the new content leaves the file's bytes as they were.
+void TestFiles::inPlaceWriteOnFullDiskLeavesFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a small file system");
+    QTemporaryDir dir;
+    const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
+    QVERIFY(QDir().mkpath(dir.filePath("disk")));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("cannot mount a file system here");
+    const auto unmount = qScopeGuard([&] { ::umount(disk.constData()); });
+    const QString file = dir.filePath("disk/Register.ini");
+    const QByteArray old = "[DATABASE]\r\nSERVER_NAME=old\r\n";
+    writeAll(file, old);
+    QFile filler(dir.filePath("disk/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    QCOMPARE(::chmod(disk.constData(), 0555), 0); // in place
+
+    QVERIFY(!writeFile(file, old + QByteArray(8192, 'n')));
+    QCOMPARE(readAll(file), old);
+}
+
+void TestFiles::folderFlushedAfterRename_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("replaced file") << true << true;
+    QTest::newRow("new file") << false << true;
+    QTest::newRow("replaced file, unnamed temporary files refused") << true << false;
+    QTest::newRow("new file, unnamed temporary files refused") << false << false;
+}
+
+// The new name is on disk when the write returns: the folder is flushed after the rename. A file
+// system that refuses unnamed temporary files gets the named one.
+void TestFiles::folderFlushedAfterRename()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Register.ini");
+    if (existing)
+        writeAll(file, "old");
+    const QString log = dir.filePath("calls.log");
+    QStringList environment = {preloadShim, "TARVIK_SHIM_LOG=" + log};
+    if (!unnamed)
+        environment.append("TARVIK_SHIM_REFUSE=tmpfile");
+    QVERIFY(runHelper({"file", file, "new"}, environment));
+
+    QCOMPARE(readAll(file), QByteArray("new"));
+    QStringList calls = QString::fromLocal8Bit(readAll(log)).split('\n', Qt::SkipEmptyParts);
+    const qsizetype named =
+        calls.indexOf(QRegularExpression("^(rename|link) " + QRegularExpression::escape(file) + "$"));
+    QVERIFY2(named >= 0, qPrintable(calls.join('|')));
+    QVERIFY2(calls.indexOf(QRegularExpression("^flush ")) < named, qPrintable(calls.join('|')));
+    QVERIFY2(calls.indexOf("flush-folder " + dir.path(), named) > named, qPrintable(calls.join('|')));
+    QFile::remove(log);
+    QCOMPARE(entries(dir.path()), QStringList{"Register.ini"});
+}
+
+void TestFiles::longFileName_data()
+{
+    unnamedTemporaryFileRows();
+}
+
+// A name of the file system's longest is written, created and replaced like any other.
+void TestFiles::longFileName()
+{
+    QFETCH(bool, unnamed);
+    setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    QTemporaryDir dir;
+    const QString name = QString(NAME_MAX - 4, QChar('a')) + ".cfg";
+    const QString file = dir.filePath(name);
+    QVERIFY(writeFile(file, "first"));
+    QVERIFY(writeFile(file, "second"));
+    QCOMPARE(readAll(file), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
 }
 
 QTEST_MAIN(TestFiles)

@@ -437,7 +437,6 @@ void TestIniFile::failedWriteLeavesFile_data()
     QTest::newRow("missing folder") << QStringLiteral("missing/Register.ini") << 0 << 0755 << S << K << v;
     QTest::newRow("read-only file 0444") << file << 0444 << 0755 << S << K << v;
     QTest::newRow("read-only file 0444, new section") << file << 0444 << 0755 << latin("NEW") << K << v;
-    QTest::newRow("read-only folder 0555") << file << 0644 << 0555 << S << K << v;
     QTest::newRow("read-only folder 0555, new file") << QStringLiteral("New.ini") << 0 << 0555 << S << K << v;
     QTest::newRow("value with CR LF") << file << 0644 << 0755 << S << K << latin("a\r\nX=1");
     QTest::newRow("value with LF") << file << 0644 << 0755 << S << K << latin("a\nb");

@@ -561,7 +561,7 @@ void TestApply::fullDiskLeavesFileIntact()
     QCOMPARE(recorder.texts(),
              QStringList{QStringLiteral("Unable to write to %1.").arg(installation.folder.settingsFileName())});
     const QByteArray after = installation.folder.settings();
-    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after, before);
     QVERIFY(window->bbtnCancel->isEnabled());
     recorder.clear();
     window->bbtnApply->click();

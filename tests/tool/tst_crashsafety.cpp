@@ -1,6 +1,6 @@
 // A process running Apply in a loop is killed at random moments: afterwards Register.ini and the
 // engine's configuration always read back cleanly, each value either the old or the new one, and
-// the next write leaves none of the killed writes' temporary files behind.
+// the next process's write leaves none of the killed writes' temporary files behind.
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
@@ -41,6 +41,24 @@ int runApplyLoop(const QString& programFolder, bool unnamedTemporaryFiles)
     TfrmConfigTools window(programFolder);
     for (int i = 0;; ++i)
         applyVariant(window, i % 2);
+}
+
+// One Apply in a process of its own, as a new start of the tool makes it.
+bool applyInNewProcess(const QString& programFolder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--apply-once"), programFolder});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+int runApplyOnce(const QString& programFolder)
+{
+    testsupport::BoxRecorder recorder;
+    tarvik::timing::setSleeper([](int) {});
+    TfrmConfigTools window(programFolder);
+    applyVariant(window, 0);
+    return recorder.texts() == QStringList{QStringLiteral("Update Completed.")} ? 0 : 1;
 }
 
 void applyOnce(const testsupport::ProgramFolderFixture& folder)
@@ -141,7 +159,8 @@ void TestCrashSafety::killedApplyLeavesOldOrNewValues()
         for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
             QVERIFY2(it.value() <= 1, qPrintable(it.key()));
     }
-    applyOnce(folder);
+    // A process removes leftovers at its first write of each file.
+    QVERIFY(applyInNewProcess(pf));
     QCOMPARE(temporaryFiles(folders), (QMap<QString, int>()));
 }
 
@@ -150,6 +169,10 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--apply-loop") == 0) {
         QApplication application(argc, argv);
         return runApplyLoop(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "unnamed") == 0);
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--apply-once") == 0) {
+        QApplication application(argc, argv);
+        return runApplyOnce(QString::fromLocal8Bit(argv[2]));
     }
     QApplication application(argc, argv);
     TestCrashSafety test;

@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::entries;
@@ -282,7 +284,8 @@ private Q_SLOTS:
     }
 
     // The copy cannot be written in full (here the process may write no file that large): the
-    // server's file stays, the backup made for it is removed, and the reason is shown.
+    // server's file stays, the backup made for it is removed, the reason is shown, and the
+    // Firebird steps run as usual.
     void failedInterbaseCopy()
     {
         writeHive("\"RootDirectory\"=\"{ib}/\"", false);
@@ -312,7 +315,8 @@ private Q_SLOTS:
         QCOMPARE(entries(m_ib), QStringList{"isc4.gdb"});
         QCOMPARE(readAll(m_ib + "/isc4.gdb"), QByteArray("old isc4.gdb"));
         QCOMPARE(QFileInfo(m_ib + "/isc4.gdb").lastModified(), serverTime);
-        QCOMPARE(entries(path("fb15")), QStringList()); // the command ended there
+        QCOMPARE(entries(path("fb15")), QStringList{"Security.fdb"}); // the command went on
+        QCOMPARE(readAll(path("fb15/Security.fdb")), QByteArray("new Security.fdb"));
 
         // Once the copy can be made, the next run takes the same backup number.
         recorder.clear();
@@ -331,14 +335,13 @@ private Q_SLOTS:
         QTest::addColumn<uint>("sourceMode");
         QTest::addColumn<uint>("expectedMode");
 
-        for (const char* server : {"ib/isc4.gdb", "fb15/Security.fdb", "fb20/Security2.fdb"}) {
-            for (const uint sourceMode : {0666u, 0600u}) {
-                QTest::addRow("%s from a %o source: the server's 0640 file keeps its attributes", server, sourceMode)
-                    << server << true << false << sourceMode << 0640u;
-                QTest::addRow("%s from a %o source through a link", server, sourceMode)
-                    << server << true << true << sourceMode << 0640u;
-            }
-        }
+        // The file layer's own tests cover the modes; here each server's file once.
+        QTest::newRow("isc4.gdb from a 0666 source: the server's 0640 file keeps its attributes")
+            << "ib/isc4.gdb" << true << false << 0666u << 0640u;
+        QTest::newRow("Security.fdb from a 0600 source through a link")
+            << "fb15/Security.fdb" << true << true << 0600u << 0640u;
+        QTest::newRow("Security2.fdb from a 0666 source through a link")
+            << "fb20/Security2.fdb" << true << true << 0666u << 0640u;
         QTest::newRow("new Security.fdb from a 0666 source: not writable by others")
             << "fb15/Security.fdb" << false << false << 0666u << 0644u;
         QTest::newRow("new Security2.fdb from a 0600 source")
@@ -393,6 +396,95 @@ private Q_SLOTS:
             QCOMPARE(readAll(m_ib + "/isc4.1"), QByteArray("old"));
             QCOMPARE(statOf(m_ib + "/isc4.1").st_uid, kServerUser);
             QCOMPARE(statOf(m_ib + "/isc4.1").st_mode & 07777, 0640u);
+        }
+    }
+
+    void serverFileKeptFromInstaller_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("installer");
+        QTest::addColumn<QString>("reason");
+        for (const char* server : {"ib/isc4.gdb", "fb15/Security.fdb", "fb20/Security2.fdb"}) {
+            QTest::addRow("%s with mode 0444, as root", server) << server << "root"
+                                                                << "Permission denied";
+            QTest::addRow("%s of the server's account, by the folder's owner", server) << server << "folder owner"
+                                                                                       << "Permission denied";
+            QTest::addRow("%s writable by the installer's group, owned by the server's account", server)
+                << server << "group member"
+                << "Operation not permitted";
+        }
+    }
+
+    // A server's file that the installer may not write is never replaced, whatever its folder
+    // allows, and neither is one whose owner the copy could not keep; for InterBase the reason is
+    // shown and the Firebird steps still run.
+    void serverFileKeptFromInstaller()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, installer);
+        QFETCH(QString, reason);
+        if (::geteuid() != 0)
+            QSKIP("needs root to give files to other accounts");
+        constexpr uid_t installerUser = 4567;
+        constexpr gid_t installerGroup = 5678;
+        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        for (const QString& name : {QString("isc4.gdb"), QString("Security.fdb"), QString("Security2.fdb")})
+            writeFile(m_cwd + "/" + name, "new " + name.toUtf8(), sourceTime);
+        for (const QString& folder : {QString("fb15"), QString("fb20")})
+            QVERIFY(QDir().mkpath(path(folder)));
+        const QString fileName = QFileInfo(server).fileName();
+        writeFile(path(server), "old", serverTime);
+        if (installer == "root") {
+            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), 0444), 0);
+        } else {
+            // The installer may read everything and write the hive and every server folder.
+            QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+            for (const QString& name :
+                 {QString("cwd"), QString("ib"), QString("fb15"), QString("fb20"), QString("machine.reg")}) {
+                QCOMPARE(::chown(QFile::encodeName(path(name)).constData(), installerUser, installerGroup), 0);
+            }
+            const bool member = installer == "group member";
+            QCOMPARE(::chown(QFile::encodeName(path(server)).constData(), kServerUser,
+                             member ? installerGroup : kServerGroup),
+                     0);
+            QCOMPARE(::chmod(QFile::encodeName(path(server)).constData(), member ? 0664 : 0644), 0);
+        }
+        const struct stat before = statOf(path(server));
+
+        const bool interbase = fileName == "isc4.gdb";
+        const QStringList expected =
+            interbase ? QStringList{"Unable to copy " + m_cwd + "/isc4.gdb to " + m_ib + "/isc4.gdb: " + reason + "."}
+                      : QStringList();
+        const auto install = [&] {
+            testsupport::BoxRecorder recorder;
+            tarvik::application::guarded([this] { InstallSecurityDatabases(m_folders); });
+            return recorder.texts() == expected;
+        };
+        if (installer != "root") {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                ::_exit(::setgroups(0, nullptr) == 0 &&
+                                ::setresgid(installerGroup, installerGroup, installerGroup) == 0 &&
+                                ::setresuid(installerUser, installerUser, installerUser) == 0 && install()
+                            ? 0
+                            : 1);
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            QVERIFY(install());
+        }
+
+        QCOMPARE(readAll(path(server)), QByteArray("old"));
+        const struct stat after = statOf(path(server));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(entries(m_ib), interbase ? QStringList{"isc4.gdb"} : QStringList());
+        // The other servers' files are installed: after a failed InterBase copy too.
+        for (const QString& other : {QString("fb15/Security.fdb"), QString("fb20/Security2.fdb")}) {
+            if (other != server)
+                QCOMPARE(readAll(path(other)), "new " + QFileInfo(other).fileName().toUtf8());
         }
     }
 
