@@ -794,20 +794,16 @@ ReadState readRegularFile(const QString& name, QByteArray& contents, QString* er
     return readOpenFile(file.get(), contents, error);
 }
 
-QString suiteFolder(const char* baseVariable, const QString& homeFallback)
-{
-    QString base = qEnvironmentVariable(baseVariable);
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1Char('/') + homeFallback;
-    return base + QStringLiteral("/tarvik-pos");
-}
-
 QString configFile(const char* variable, const QString& name)
 {
     const QString configured = qEnvironmentVariable(variable);
     if (!configured.isEmpty())
         return configured;
-    return suiteFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + name;
+    // A relative base folder would depend on the folder the tool was started from.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/tarvik-pos/") + name;
 }
 
 QString machineConfigFile(const char* variable, const QString& name)

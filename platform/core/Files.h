@@ -72,13 +72,9 @@ enum class ReadState { Read, Missing, Unreadable };
 // and when the read fails.
 ReadState readRegularFile(const QString& name, QByteArray& contents, QString* error = nullptr);
 
-// The suite's folder in one of the user's base folders: $baseVariable/tarvik-pos, or
-// ~/homeFallback/tarvik-pos when that is unset or not an absolute path (a relative one would
-// depend on the folder the tool was started from).
-QString suiteFolder(const char* baseVariable, const QString& homeFallback);
-
 // The file named by the environment variable `variable`, else `name` in the suite's folder of the
-// user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos).
+// user's configuration ($XDG_CONFIG_HOME/tarvik-pos, or ~/.config/tarvik-pos when XDG_CONFIG_HOME
+// is unset or not an absolute path).
 QString configFile(const char* variable, const QString& name);
 
 // The file named by the environment variable `variable`, else `name` in the suite's folder of the
