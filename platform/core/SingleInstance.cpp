@@ -36,11 +36,28 @@ mode_t lockFileMode(mode_t rights)
            ((rights & S_IWOTH) ? S_IROTH | S_IWOTH : 0);
 }
 
+// A new lock file's owner, group and mode come from the rights file, so that exactly those who may
+// write it can open the lock file; without one, from the mode a new file would get.
+void giveRights(int fd, const QString& rightsFile)
+{
+    struct stat rights;
+    if (::stat(QFile::encodeName(rightsFile).constData(), &rights) == 0) {
+        // Where the process may: root gives owner and group, a member of the group the group.
+        if (::fchown(fd, rights.st_uid, rights.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), rights.st_gid) != 0) {
+            // The file keeps our group; writers of the other group fall back to the folder.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        rights.st_mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, lockFileMode(rights.st_mode));
+}
+
 // Opens the lock file, never through a link and only when it is a regular file, or creates it.
 int openLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
 {
-    struct stat rights;
-    const bool haveRights = ::stat(QFile::encodeName(rightsFile).constData(), &rights) == 0;
     // Another start may create or remove the file between the two calls; a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
         int fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -54,16 +71,9 @@ int openLockFile(int folderFd, const QByteArray& lockName, const QString& rights
         if (errno != ENOENT)
             return -1;
         fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      haveRights ? S_IRUSR | S_IWUSR : 0666);
+                      S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            if (haveRights) {
-                // Where the process may: root gives owner and group, a member of the group the group.
-                if (::fchown(fd, rights.st_uid, rights.st_gid) != 0 &&
-                    ::fchown(fd, static_cast<uid_t>(-1), rights.st_gid) != 0) {
-                    // The file keeps our group; writers of the other group fall back to the folder.
-                }
-                ::fchmod(fd, lockFileMode(rights.st_mode));
-            }
+            giveRights(fd, rightsFile);
             return fd;
         }
         if (errno != EEXIST)

@@ -419,16 +419,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<uid_t>("settingsOwner");
         QTest::addColumn<int>("settingsMode"); // -1: no Register.ini
+        QTest::addColumn<int>("mask");         // the process's umask
         QTest::addColumn<int>("lockMode");     // -1: no lock file
         const uid_t root = 0;
-        QTest::newRow("the group writes the settings") << root << 0664 << 0660;
-        QTest::newRow("the group writes without reading") << root << 0620 << 0660;
-        QTest::newRow("only the owner writes") << root << 0644 << 0600;
-        QTest::newRow("all write") << root << 0666 << 0666;
-        QTest::newRow("the settings belong to staff") << staffUid << 0664 << 0660;
+        QTest::newRow("the group writes the settings") << root << 0664 << 077 << 0660;
+        QTest::newRow("the group writes without reading") << root << 0620 << 022 << 0660;
+        QTest::newRow("only the owner writes") << root << 0644 << 0 << 0600;
+        QTest::newRow("all write") << root << 0666 << 022 << 0666;
+        QTest::newRow("the settings belong to staff") << staffUid << 0664 << 022 << 0660;
         // Without a write bit the settings are read-only even for root, who then only looks.
-        QTest::newRow("nobody writes") << root << 0444 << -1;
-        QTest::newRow("no settings yet") << root << -1 << 0666;
+        QTest::newRow("nobody writes") << root << 0444 << 022 << -1;
+        // As a new file would be made, and unreadable for those whom it would not let write.
+        QTest::newRow("no settings yet, umask 022") << root << -1 << 022 << 0600;
+        QTest::newRow("no settings yet, umask 002") << root << -1 << 002 << 0660;
     }
 
     // The lock file that root's start creates: its rights follow the settings' (the group's is staff's).
@@ -436,6 +439,7 @@ private Q_SLOTS:
     {
         QFETCH(uid_t, settingsOwner);
         QFETCH(int, settingsMode);
+        QFETCH(int, mask);
         QFETCH(int, lockMode);
         if (::geteuid() != 0)
             QSKIP("needs root to give files to other accounts");
@@ -446,7 +450,10 @@ private Q_SLOTS:
             QVERIFY(changeMode(settings, static_cast<mode_t>(settingsMode)));
         }
         testsupport::BoxRecorder boxes;
-        QVERIFY(EnsureSingleInstance(m_folder->path()));
+        const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+        const bool runs = EnsureSingleInstance(m_folder->path());
+        ::umask(oldMask);
+        QVERIFY(runs);
         QCOMPARE(InstanceMutex.held(), lockMode >= 0);
         ReleaseSingleInstance();
         const QString lockFile = m_folder->filePath(lockName);
@@ -455,18 +462,9 @@ private Q_SLOTS:
             return;
         const struct stat st = statOf(lockFile);
         QVERIFY(S_ISREG(st.st_mode));
-        if (settingsMode < 0) {
-            // As any new file: the process's own, with its umask.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            QCOMPARE(st.st_mode & 07777, static_cast<mode_t>(lockMode) & ~mask);
-            QCOMPARE(st.st_uid, ::geteuid());
-            QCOMPARE(st.st_gid, ::getegid());
-        } else {
-            QCOMPARE(st.st_mode & 07777, static_cast<mode_t>(lockMode));
-            QCOMPARE(st.st_uid, settingsOwner);
-            QCOMPARE(st.st_gid, static_cast<gid_t>(staffUid));
-        }
+        QCOMPARE(st.st_mode & 07777, static_cast<mode_t>(lockMode));
+        QCOMPARE(st.st_uid, settingsMode >= 0 ? settingsOwner : ::geteuid());
+        QCOMPARE(st.st_gid, settingsMode >= 0 ? static_cast<gid_t>(staffUid) : ::getegid());
     }
 
     void lockFileNotARegularFile_data()
