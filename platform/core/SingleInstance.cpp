@@ -13,13 +13,19 @@ namespace tarvik {
 
 namespace {
 
-int flockRetrying(int fd, int operation)
+// Takes the lock without waiting. Otherwise closes `fd` and says whether another holder has it.
+bool take(int fd, int operation, bool* alreadyHeld)
 {
     int rc;
     do {
-        rc = ::flock(fd, operation);
+        rc = ::flock(fd, operation | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    return rc;
+    if (rc == 0)
+        return true;
+    if (alreadyHeld)
+        *alreadyHeld = errno == EWOULDBLOCK;
+    ::close(fd);
+    return false;
 }
 
 // A mode without any write bit is read-only even for root, who passes every access check.
@@ -109,38 +115,28 @@ FolderLock lockFolder(const QString& folder, const QString& lockName, const QStr
         return lock;
     if (use == FolderLockUse::Test) {
         // A shared lock conflicts with a holder's exclusive one but not with other testers.
-        if (flockRetrying(folderFd, LOCK_SH | LOCK_NB) != 0 && alreadyHeld)
-            *alreadyHeld = errno == EWOULDBLOCK;
-        ::close(folderFd);
+        if (take(folderFd, LOCK_SH, alreadyHeld))
+            ::close(folderFd);
         return lock;
     }
     const int fileFd = openLockFile(folderFd, QFile::encodeName(lockName), rightsFile);
-    if (fileFd >= 0) {
-        if (flockRetrying(fileFd, LOCK_EX | LOCK_NB) != 0) {
-            if (alreadyHeld)
-                *alreadyHeld = errno == EWOULDBLOCK;
-            ::close(fileFd);
-            ::close(folderFd);
-            return lock;
-        }
-        lock.file = fileFd;
-        // Only the sign for testers: anyone who may read the folder can lock it, so a failure is
-        // no reason to refuse.
-        if (flockRetrying(folderFd, LOCK_EX | LOCK_NB) == 0)
+    if (fileFd < 0) {
+        // A writer without the lock file (its group is not ours, or it is missing from a folder we
+        // may not write) must still keep out other copies: the folder's lock is all that is left,
+        // though a reader can take that one too.
+        if (take(folderFd, LOCK_EX, alreadyHeld))
             lock.folder = folderFd;
-        else
-            ::close(folderFd);
         return lock;
     }
-    // Without the lock file (its group is not ours, or it is missing from a folder we may not
-    // write) the folder's own lock is the guard, though a reader can take it as well.
-    if (flockRetrying(folderFd, LOCK_EX | LOCK_NB) == 0) {
+    if (!take(fileFd, LOCK_EX, alreadyHeld)) {
+        ::close(folderFd);
+        return lock;
+    }
+    lock.file = fileFd;
+    // Only the sign for testers: anyone who may read the folder can lock it, so a failure is no
+    // reason to refuse.
+    if (take(folderFd, LOCK_EX, nullptr))
         lock.folder = folderFd;
-        return lock;
-    }
-    if (alreadyHeld)
-        *alreadyHeld = errno == EWOULDBLOCK;
-    ::close(folderFd);
     return lock;
 }
 
