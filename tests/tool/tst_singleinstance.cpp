@@ -376,11 +376,14 @@ private Q_SLOTS:
         QTest::addColumn<uid_t>("writerUid");
         QTest::addColumn<bool>("withRuntime");
         QTest::addColumn<bool>("lockFileMadeBefore");
+        QTest::addColumn<bool>("staffWritesFolder"); // or only Register.ini
         const uid_t root = 0;
-        QTest::newRow("root, the lock file made by an earlier start") << root << true << true;
-        QTest::newRow("root, no lock file yet") << root << false << false;
-        QTest::newRow("staff, the lock file made by an earlier start") << staffUid << false << true;
-        QTest::newRow("staff, no lock file yet") << staffUid << true << false;
+        QTest::newRow("root, the lock file made by an earlier start") << root << true << true << true;
+        QTest::newRow("root, no lock file yet") << root << false << false << true;
+        QTest::newRow("staff, the lock file made by an earlier start") << staffUid << false << true << true;
+        QTest::newRow("staff, no lock file yet") << staffUid << true << false << true;
+        QTest::newRow("staff in a folder only root writes, the lock file made by root")
+            << staffUid << true << true << false;
     }
 
     void readerCannotLockOutWriters()
@@ -388,9 +391,12 @@ private Q_SLOTS:
         QFETCH(uid_t, writerUid);
         QFETCH(bool, withRuntime);
         QFETCH(bool, lockFileMadeBefore);
+        QFETCH(bool, staffWritesFolder);
         if (!canRunAsOthers())
             QSKIP("needs root, and an executable that other accounts can start");
         shareWithStaff();
+        if (!staffWritesFolder)
+            QVERIFY(changeMode(m_folder->path(), 0755));
         const QString folder = m_folder->path();
         if (lockFileMadeBefore) {
             auto earlier = startHelper(QStringLiteral("--start"), folder, 0);
