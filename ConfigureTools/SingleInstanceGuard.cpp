@@ -1,32 +1,42 @@
 #include "ConfigureTools/SingleInstanceGuard.h"
 
-#include "platform/core/Files.h"
-#include "platform/core/SingleInstance.h"
 #include "platform/gui/Dialogs.h"
 
-int InstanceMutex = 0;
+tarvik::FolderLock InstanceMutex;
 
-bool EnsureSingleInstance(const QString& programFolder)
+namespace {
+
+QString settingsOf(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("/Register.ini");
+}
+
+} // namespace
+
+tarvik::FolderLock lockProgramFolder(const QString& programFolder, tarvik::FolderLockUse use, bool* alreadyHeld)
 {
     // The program folder "" is the root folder.
     const QString folder = programFolder.isEmpty() ? QStringLiteral("/") : programFolder;
-    // An account that may not write the settings only looks: holding the lock, it could keep the
-    // administrator's copy from starting.
-    const bool mayWrite = tarvik::files::isWritableTarget(programFolder + QStringLiteral("/Register.ini"));
+    return tarvik::lockFolder(folder, QStringLiteral("TARVIK_POS_REGISTRATION.lock"), settingsOf(programFolder), use,
+                              alreadyHeld);
+}
+
+bool EnsureSingleInstance(const QString& programFolder)
+{
+    // Only an account that may write the settings holds the guard; any other only looks, so that
+    // it can never keep the administrator's copy from starting.
     bool alreadyHeld = false;
-    const int handle =
-        tarvik::lockFolder(folder, mayWrite ? tarvik::FolderLockUse::Hold : tarvik::FolderLockUse::Test, &alreadyHeld);
+    const tarvik::FolderLock lock =
+        lockProgramFolder(programFolder, tarvik::lockUseFor(settingsOf(programFolder)), &alreadyHeld);
     if (alreadyHeld) {
         tarvik::dialogs::messageDlg(QStringLiteral("Program Already Running !"), tarvik::dialogs::BoxKind::Error);
         return false;
     }
-    InstanceMutex = handle;
+    InstanceMutex = lock;
     return true;
 }
 
 void ReleaseSingleInstance()
 {
-    if (InstanceMutex > 0)
-        tarvik::unlockFolder(InstanceMutex);
-    InstanceMutex = 0;
+    tarvik::unlockFolder(InstanceMutex);
 }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "platform/core/SingleInstance.h"
+
 #include <QString>
 
-// The handle of the named mutex held while this copy runs; zero when it runs without the guard.
-extern int InstanceMutex;
+// The named mutex held while this copy runs; it holds nothing when the copy runs without the guard.
+extern tarvik::FolderLock InstanceMutex;
 
-// Takes the lock that marks a copy running against `programFolder`. When another copy holds it,
-// shows "Program Already Running !" and returns false: the program then ends at once.
+// The lock that marks a copy running against `programFolder`, whose Register.ini tells who may
+// hold it (see tarvik::lockFolder).
+tarvik::FolderLock lockProgramFolder(const QString& programFolder, tarvik::FolderLockUse use, bool* alreadyHeld);
+
+// Takes the lock for this copy, or only looks where the account may not write the settings. When
+// another copy holds it, shows "Program Already Running !" and returns false: the program then
+// ends at once.
 bool EnsureSingleInstance(const QString& programFolder);
 
 // Frees the lock for the next start.

@@ -1,62 +1,152 @@
 #include "platform/core/SingleInstance.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvik {
 
 namespace {
 
-int flockRetrying(int fd, int operation)
+// Takes the lock without waiting. Otherwise closes `fd` and says whether another holder has it.
+bool take(int fd, int operation, bool* alreadyHeld)
 {
     int rc;
     do {
-        rc = ::flock(fd, operation);
+        rc = ::flock(fd, operation | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    return rc;
+    if (rc == 0)
+        return true;
+    if (alreadyHeld)
+        *alreadyHeld = errno == EWOULDBLOCK;
+    ::close(fd);
+    return false;
+}
+
+// A mode without any write bit is read-only even for root, who passes every access check.
+bool mayWrite(const QString& path, const struct stat& st)
+{
+    return (st.st_mode & 0222) != 0 &&
+           ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Read and write for each of owner, group and others to whom the rights file grants write.
+mode_t lockFileMode(mode_t rights)
+{
+    return ((rights & S_IWUSR) ? S_IRUSR | S_IWUSR : 0) | ((rights & S_IWGRP) ? S_IRGRP | S_IWGRP : 0) |
+           ((rights & S_IWOTH) ? S_IROTH | S_IWOTH : 0);
+}
+
+// A new lock file's owner, group and mode come from the rights file, so that exactly those who may
+// write it can open the lock file; without one, from the mode a new file would get.
+void giveRights(int fd, const QString& rightsFile)
+{
+    struct stat rights;
+    if (::stat(QFile::encodeName(rightsFile).constData(), &rights) == 0) {
+        // Where the process may: root gives owner and group, a member of the group the group.
+        if (::fchown(fd, rights.st_uid, rights.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), rights.st_gid) != 0) {
+            // The file keeps our group; writers of the other group fall back to the folder.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        rights.st_mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, lockFileMode(rights.st_mode));
+}
+
+// Opens the lock file, never through a link and only when it is a regular file, or creates it.
+int openLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
+{
+    // Another start may create or remove the file between the two calls; a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        int fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                return fd;
+            ::close(fd);
+            return -1;
+        }
+        if (errno != ENOENT)
+            return -1;
+        fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            giveRights(fd, rightsFile);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 } // namespace
 
-int lockFolder(const QString& folder, FolderLockUse use, bool* alreadyHeld)
+FolderLockUse lockUseFor(const QString& rightsFile)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(rightsFile).constData(), &st) == 0)
+        return S_ISREG(st.st_mode) && mayWrite(rightsFile, st) ? FolderLockUse::Hold : FolderLockUse::Test;
+    const QString folder = QFileInfo(rightsFile).path();
+    if (errno == ENOENT && ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        mayWrite(folder, st))
+        return FolderLockUse::Hold;
+    return FolderLockUse::Test;
+}
+
+FolderLock lockFolder(const QString& folder, const QString& lockName, const QString& rightsFile, FolderLockUse use,
+                      bool* alreadyHeld)
 {
     if (alreadyHeld)
         *alreadyHeld = false;
+    FolderLock lock;
     if (folder.isEmpty())
-        return 0;
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    if (fd == 0) {
-        // 0 means "no handle" to the caller.
-        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        ::close(fd);
-        if (moved < 0)
-            return 0;
-        fd = moved;
+        return lock;
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return lock;
+    if (use == FolderLockUse::Test) {
+        // A shared lock conflicts with a holder's exclusive one but not with other testers.
+        if (take(folderFd, LOCK_SH, alreadyHeld))
+            ::close(folderFd);
+        return lock;
     }
-    // A shared lock conflicts with a holder's exclusive one but not with other testers.
-    if (flockRetrying(fd, (use == FolderLockUse::Hold ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-        if (use == FolderLockUse::Hold)
-            return fd;
-        ::close(fd);
-        return 0;
+    const int fileFd = openLockFile(folderFd, QFile::encodeName(lockName), rightsFile);
+    if (fileFd < 0) {
+        // A writer without the lock file (its group is not ours, or it is missing from a folder we
+        // may not write) must still keep out other copies: the folder's lock is all that is left,
+        // though a reader can take that one too.
+        if (take(folderFd, LOCK_EX, alreadyHeld))
+            lock.folder = folderFd;
+        return lock;
     }
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    if (alreadyHeld)
-        *alreadyHeld = held;
-    return 0;
+    if (!take(fileFd, LOCK_EX, alreadyHeld)) {
+        ::close(folderFd);
+        return lock;
+    }
+    lock.file = fileFd;
+    // Only the sign for testers: anyone who may read the folder can lock it, so a failure is no
+    // reason to refuse.
+    if (take(folderFd, LOCK_EX, nullptr))
+        lock.folder = folderFd;
+    return lock;
 }
 
-void unlockFolder(int handle)
+void unlockFolder(FolderLock& lock)
 {
-    if (handle > 0)
-        ::close(handle);
+    for (int* fd : {&lock.file, &lock.folder}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 } // namespace tarvik

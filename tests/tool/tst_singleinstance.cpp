@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,15 +43,28 @@ void say(const char* answer)
     std::fflush(stdout);
 }
 
+const QString lockName = QStringLiteral("TARVIK_POS_REGISTRATION.lock");
+
 // The helper modes. --hold FOLDER / --test FOLDER: takes or tests the folder's lock, says what
 // happened, and keeps what it took until its input closes.
 int lockMode(FolderLockUse use, const char* folder)
 {
     bool held = false;
-    const int handle = tarvik::lockFolder(QString::fromUtf8(folder), use, &held);
-    say(handle > 0 ? "held" : held ? "refused" : "free");
+    tarvik::FolderLock lock = lockProgramFolder(QString::fromUtf8(folder), use, &held);
+    say(lock.held() ? "held" : held ? "refused" : "free");
     waitForStdinToClose();
-    tarvik::unlockFolder(handle);
+    tarvik::unlockFolder(lock);
+    return 0;
+}
+
+// --flock PATH: another program that takes an exclusive flock on whatever it may open for reading.
+int flockMode(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    say(fd < 0 ? "cannot open" : ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "held" : "refused");
+    waitForStdinToClose();
+    if (fd >= 0)
+        ::close(fd);
     return 0;
 }
 
@@ -62,7 +77,7 @@ int startMode(int argc, char* argv[])
     if (!runs && boxes.texts() != QStringList{QStringLiteral("Program Already Running !")})
         say("refused without the box");
     else
-        say(!runs ? "refused" : InstanceMutex > 0 ? "held" : "unguarded");
+        say(!runs ? "refused" : InstanceMutex.held() ? "held" : "unguarded");
     waitForStdinToClose();
     ReleaseSingleInstance();
     return 0;
@@ -89,6 +104,13 @@ bool changeMode(const QString& path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+struct stat statOf(const QString& path)
+{
+    struct stat st = {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -96,7 +118,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_folder; // the program folder
+    std::unique_ptr<QTemporaryDir> m_folder; // the program folder, new for each test
     QTemporaryDir m_runtimes;
 
     // A helper process as `uid`, with XDG_RUNTIME_DIR a folder of its own, or unset.
@@ -148,32 +170,48 @@ private:
     bool lockIsFree() const
     {
         bool held = true;
-        const int handle = tarvik::lockFolder(m_folder.path(), FolderLockUse::Hold, &held);
-        tarvik::unlockFolder(handle);
-        return handle > 0 && !held;
+        tarvik::FolderLock lock = lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held);
+        const bool free = lock.held() && !held;
+        tarvik::unlockFolder(lock);
+        return free;
     }
+
+    // Root's program folder and its settings, written by the staff's group and read by all.
+    void shareWithStaff()
+    {
+        const QString settings = m_folder->filePath(QStringLiteral("Register.ini"));
+        testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
+        QVERIFY(changeOwner(m_folder->path(), 0, staffUid));
+        QVERIFY(changeMode(m_folder->path(), 0775));
+        QVERIFY(changeOwner(settings, 0, staffUid));
+        QVERIFY(changeMode(settings, 0664));
+        QVERIFY(changeMode(m_runtimes.path(), 0755));
+    }
+
+    static bool canRunAsOthers() { return ::geteuid() == 0 && othersCanRun(QCoreApplication::applicationFilePath()); }
 
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_folder.isValid());
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
         QVERIFY(m_runtimes.isValid());
     }
 
     void secondHolderRefusedWhileFirstHolds()
     {
-        auto first = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto first = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*first), QStringLiteral("held"));
-        auto second = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto second = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*second), QStringLiteral("refused"));
         end(*second);
-        auto tester = startHelper(QStringLiteral("--test"), m_folder.path());
+        auto tester = startHelper(QStringLiteral("--test"), m_folder->path());
         QCOMPARE(answerOf(*tester), QStringLiteral("refused"));
         end(*tester);
 
         end(*first);
         QVERIFY(lockIsFree());
-        auto third = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto third = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*third), QStringLiteral("held"));
         end(*third);
     }
@@ -181,9 +219,9 @@ private Q_SLOTS:
     // A test keeps nothing: while testers run, a holder still takes the lock.
     void testKeepsNothing()
     {
-        auto tester = startHelper(QStringLiteral("--test"), m_folder.path());
+        auto tester = startHelper(QStringLiteral("--test"), m_folder->path());
         QCOMPARE(answerOf(*tester), QStringLiteral("free"));
-        auto holder = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto holder = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*holder), QStringLiteral("held"));
         end(*holder);
         end(*tester);
@@ -192,7 +230,7 @@ private Q_SLOTS:
     // Another folder has a lock of its own.
     void otherFolderIsNotLocked()
     {
-        auto holder = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto holder = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*holder), QStringLiteral("held"));
         auto other = startHelper(QStringLiteral("--hold"), m_runtimes.path());
         QCOMPARE(answerOf(*other), QStringLiteral("held"));
@@ -202,7 +240,7 @@ private Q_SLOTS:
 
     void freeAfterHolderKilled()
     {
-        auto holder = startHelper(QStringLiteral("--hold"), m_folder.path());
+        auto holder = startHelper(QStringLiteral("--hold"), m_folder->path());
         QCOMPARE(answerOf(*holder), QStringLiteral("held"));
         QVERIFY(!lockIsFree());
         holder->kill(); // SIGKILL: no clean-up of any kind runs
@@ -215,7 +253,7 @@ private Q_SLOTS:
     {
         std::vector<std::unique_ptr<QProcess>> starts;
         for (int i = 0; i < 12; ++i)
-            starts.push_back(startHelper(QStringLiteral("--start"), m_folder.path(), ::geteuid(), i % 2 == 0));
+            starts.push_back(startHelper(QStringLiteral("--start"), m_folder->path(), ::geteuid(), i % 2 == 0));
         int held = 0;
         int refused = 0;
         for (auto& start : starts) {
@@ -233,16 +271,18 @@ private Q_SLOTS:
     void refusedInTheSameProcessToo()
     {
         bool held = true;
-        const int handle = tarvik::lockFolder(m_folder.path(), FolderLockUse::Hold, &held);
-        QVERIFY(handle > 0);
+        tarvik::FolderLock lock = lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held);
+        QVERIFY(lock.file >= 0);
+        QVERIFY(lock.folder >= 0);
         QVERIFY(!held);
-        QCOMPARE(tarvik::lockFolder(m_folder.path(), FolderLockUse::Hold, &held), 0);
+        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held).held());
         QVERIFY(held);
-        QCOMPARE(tarvik::lockFolder(m_folder.path(), FolderLockUse::Test, &held), 0);
+        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Test, &held).held());
         QVERIFY(held);
-        QCOMPARE(tarvik::lockFolder(m_folder.path(), FolderLockUse::Hold, nullptr), 0);
-        tarvik::unlockFolder(handle);
-        tarvik::unlockFolder(0);
+        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Hold, nullptr).held());
+        tarvik::unlockFolder(lock);
+        QVERIFY(!lock.held());
+        tarvik::unlockFolder(lock);
         QVERIFY(lockIsFree());
     }
 
@@ -261,16 +301,17 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         QString name = m_runtimes.filePath(setup);
         if (setup == QLatin1String("link"))
-            QVERIFY(QFile::link(m_folder.path(), name));
+            QVERIFY(QFile::link(m_folder->path(), name));
         if (setup == QLatin1String("file"))
             testsupport::writeAll(name, QByteArray());
         if (setup == QLatin1String("empty"))
             name.clear();
         for (const FolderLockUse use : {FolderLockUse::Hold, FolderLockUse::Test}) {
             bool held = true;
-            QCOMPARE(tarvik::lockFolder(name, use, &held), 0);
+            QVERIFY(!tarvik::lockFolder(name, lockName, name + QStringLiteral("/Register.ini"), use, &held).held());
             QVERIFY(!held);
         }
+        QVERIFY(!QFile::exists(m_folder->filePath(lockName)));
         QVERIFY(lockIsFree());
     }
 
@@ -293,6 +334,10 @@ private Q_SLOTS:
         QTest::newRow("root without a runtime folder, then with") << root << false << root << true << held << refused;
         QTest::newRow("root, then staff") << root << true << staffUid << false << held << refused;
         QTest::newRow("staff, then root") << staffUid << false << root << true << held << refused;
+        QTest::newRow("root without a runtime folder, then staff with one")
+            << root << false << staffUid << true << held << refused;
+        QTest::newRow("staff with a runtime folder, then root without")
+            << staffUid << true << root << false << held << refused;
         QTest::newRow("staff with a runtime folder, then without")
             << staffUid << true << staffUid << false << held << refused;
         QTest::newRow("root, then a reader") << root << false << readerUid << true << held << refused;
@@ -311,26 +356,197 @@ private Q_SLOTS:
         QFETCH(bool, secondRuntime);
         QFETCH(QString, first);
         QFETCH(QString, second);
-        if (::geteuid() != 0)
-            QSKIP("needs root to run as other accounts");
-        if (!othersCanRun(QCoreApplication::applicationFilePath()))
-            QSKIP("other accounts cannot start this executable here");
-        // The program folder and its settings: root's, written by the staff's group, read by all.
-        const QString settings = m_folder.filePath(QStringLiteral("Register.ini"));
-        testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
-        QVERIFY(changeOwner(m_folder.path(), 0, staffUid));
-        QVERIFY(changeMode(m_folder.path(), 0775));
-        QVERIFY(changeOwner(settings, 0, staffUid));
-        QVERIFY(changeMode(settings, 0664));
-        QVERIFY(changeMode(m_runtimes.path(), 0755));
+        if (!canRunAsOthers())
+            QSKIP("needs root, and an executable that other accounts can start");
+        shareWithStaff();
 
-        auto one = startHelper(QStringLiteral("--start"), m_folder.path(), firstUid, firstRuntime);
+        auto one = startHelper(QStringLiteral("--start"), m_folder->path(), firstUid, firstRuntime);
         QCOMPARE(answerOf(*one), first);
-        auto two = startHelper(QStringLiteral("--start"), m_folder.path(), secondUid, secondRuntime);
+        auto two = startHelper(QStringLiteral("--start"), m_folder->path(), secondUid, secondRuntime);
         QCOMPARE(answerOf(*two), second);
         end(*two);
         end(*one);
         QVERIFY(lockIsFree());
+    }
+
+    // Another program, run by an account that may only read the settings, takes a flock on all it
+    // can open: the folder, and the lock file if it could open it.
+    void readerCannotLockOutWriters_data()
+    {
+        QTest::addColumn<uid_t>("writerUid");
+        QTest::addColumn<bool>("withRuntime");
+        QTest::addColumn<bool>("lockFileMadeBefore");
+        QTest::addColumn<bool>("staffWritesFolder"); // or only Register.ini
+        const uid_t root = 0;
+        QTest::newRow("root, the lock file made by an earlier start") << root << true << true << true;
+        QTest::newRow("root, no lock file yet") << root << false << false << true;
+        QTest::newRow("staff, the lock file made by an earlier start") << staffUid << false << true << true;
+        QTest::newRow("staff, no lock file yet") << staffUid << true << false << true;
+        QTest::newRow("staff in a folder only root writes, the lock file made by root")
+            << staffUid << true << true << false;
+    }
+
+    void readerCannotLockOutWriters()
+    {
+        QFETCH(uid_t, writerUid);
+        QFETCH(bool, withRuntime);
+        QFETCH(bool, lockFileMadeBefore);
+        QFETCH(bool, staffWritesFolder);
+        if (!canRunAsOthers())
+            QSKIP("needs root, and an executable that other accounts can start");
+        shareWithStaff();
+        if (!staffWritesFolder)
+            QVERIFY(changeMode(m_folder->path(), 0755));
+        const QString folder = m_folder->path();
+        if (lockFileMadeBefore) {
+            auto earlier = startHelper(QStringLiteral("--start"), folder, 0);
+            QCOMPARE(answerOf(*earlier), QStringLiteral("held"));
+            end(*earlier);
+        }
+        auto onFolder = startHelper(QStringLiteral("--flock"), folder, readerUid);
+        QCOMPARE(answerOf(*onFolder), QStringLiteral("held"));
+        auto onLockFile = startHelper(QStringLiteral("--flock"), m_folder->filePath(lockName), readerUid);
+        QCOMPARE(answerOf(*onLockFile), QStringLiteral("cannot open"));
+
+        auto writer = startHelper(QStringLiteral("--start"), folder, writerUid, withRuntime);
+        QCOMPARE(answerOf(*writer), QStringLiteral("held"));
+        auto onNewLockFile = startHelper(QStringLiteral("--flock"), m_folder->filePath(lockName), readerUid);
+        QCOMPARE(answerOf(*onNewLockFile), QStringLiteral("cannot open"));
+        end(*onNewLockFile);
+        auto otherWriter = startHelper(QStringLiteral("--start"), folder, writerUid == 0 ? staffUid : 0, !withRuntime);
+        QCOMPARE(answerOf(*otherWriter), QStringLiteral("refused"));
+        end(*otherWriter);
+        end(*writer);
+        end(*onLockFile);
+        end(*onFolder);
+    }
+
+    void lockFileRights_data()
+    {
+        QTest::addColumn<uid_t>("settingsOwner");
+        QTest::addColumn<int>("settingsMode"); // -1: no Register.ini
+        QTest::addColumn<int>("mask");         // the process's umask
+        QTest::addColumn<int>("lockMode");     // -1: no lock file
+        const uid_t root = 0;
+        QTest::newRow("the group writes the settings") << root << 0664 << 077 << 0660;
+        QTest::newRow("the group writes without reading") << root << 0620 << 022 << 0660;
+        QTest::newRow("only the owner writes") << root << 0644 << 0 << 0600;
+        QTest::newRow("all write") << root << 0666 << 022 << 0666;
+        QTest::newRow("the settings belong to staff") << staffUid << 0664 << 022 << 0660;
+        // Without a write bit the settings are read-only even for root, who then only looks.
+        QTest::newRow("nobody writes") << root << 0444 << 022 << -1;
+        // As a new file would be made, and unreadable for those whom it would not let write.
+        QTest::newRow("no settings yet, umask 022") << root << -1 << 022 << 0600;
+        QTest::newRow("no settings yet, umask 002") << root << -1 << 002 << 0660;
+    }
+
+    // The lock file that root's start creates: its rights follow the settings' (the group's is staff's).
+    void lockFileRights()
+    {
+        QFETCH(uid_t, settingsOwner);
+        QFETCH(int, settingsMode);
+        QFETCH(int, mask);
+        QFETCH(int, lockMode);
+        if (::geteuid() != 0)
+            QSKIP("needs root to give files to other accounts");
+        const QString settings = m_folder->filePath(QStringLiteral("Register.ini"));
+        if (settingsMode >= 0) {
+            testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
+            QVERIFY(changeOwner(settings, settingsOwner, staffUid));
+            QVERIFY(changeMode(settings, static_cast<mode_t>(settingsMode)));
+        }
+        testsupport::BoxRecorder boxes;
+        const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+        const bool runs = EnsureSingleInstance(m_folder->path());
+        ::umask(oldMask);
+        QVERIFY(runs);
+        QCOMPARE(InstanceMutex.held(), lockMode >= 0);
+        ReleaseSingleInstance();
+        const QString lockFile = m_folder->filePath(lockName);
+        QCOMPARE(QFileInfo::exists(lockFile), lockMode >= 0);
+        if (lockMode < 0)
+            return;
+        const struct stat st = statOf(lockFile);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 07777, static_cast<mode_t>(lockMode));
+        QCOMPARE(st.st_uid, settingsMode >= 0 ? settingsOwner : ::geteuid());
+        QCOMPARE(st.st_gid, settingsMode >= 0 ? static_cast<gid_t>(staffUid) : ::getegid());
+    }
+
+    void lockFileNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to a file") << QStringLiteral("link");
+        QTest::newRow("a link to nowhere") << QStringLiteral("dangling");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("a named pipe") << QStringLiteral("pipe");
+    }
+
+    // The lock file's name is never followed nor used unless it is a regular file: the folder's own
+    // lock is then the guard.
+    void lockFileNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        const QString lockFile = m_folder->filePath(lockName);
+        if (kind == QLatin1String("link"))
+            testsupport::writeAll(target, QByteArray());
+        if (kind == QLatin1String("link") || kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(target, lockFile));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(lockFile));
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+        const mode_t type = statOf(lockFile).st_mode & S_IFMT;
+
+        bool held = true;
+        tarvik::FolderLock lock = lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held);
+        QVERIFY(!held);
+        QCOMPARE(lock.file, -1);
+        QVERIFY(lock.folder >= 0);
+        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held).held());
+        QVERIFY(held);
+        QCOMPARE(QFileInfo::exists(target), kind == QLatin1String("link"));
+        if (kind == QLatin1String("link")) {
+            const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            ::close(fd);
+        }
+        QCOMPARE(statOf(lockFile).st_mode & S_IFMT, type);
+        tarvik::unlockFolder(lock);
+        QVERIFY(lockIsFree());
+    }
+
+    // Staff, who may write the settings but not open a lock file left by root alone, guards with the
+    // folder's own lock: a second writer and a reader are refused.
+    void writerWithoutTheLockFileUsesTheFolder()
+    {
+        if (!canRunAsOthers())
+            QSKIP("needs root, and an executable that other accounts can start");
+        shareWithStaff();
+        const QString lockFile = m_folder->filePath(lockName);
+        testsupport::writeAll(lockFile, QByteArray());
+        QVERIFY(changeOwner(lockFile, 0, 0));
+        QVERIFY(changeMode(lockFile, 0600));
+
+        auto staff = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid);
+        QCOMPARE(answerOf(*staff), QStringLiteral("held"));
+        auto second = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid, false);
+        QCOMPARE(answerOf(*second), QStringLiteral("refused"));
+        end(*second);
+        auto reader = startHelper(QStringLiteral("--start"), m_folder->path(), readerUid);
+        QCOMPARE(answerOf(*reader), QStringLiteral("refused"));
+        end(*reader);
+        end(*staff);
+
+        auto root = startHelper(QStringLiteral("--start"), m_folder->path(), 0);
+        QCOMPARE(answerOf(*root), QStringLiteral("held"));
+        auto afterRoot = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid);
+        QCOMPARE(answerOf(*afterRoot), QStringLiteral("refused"));
+        end(*afterRoot);
+        end(*root);
     }
 };
 
@@ -340,6 +556,8 @@ int main(int argc, char* argv[])
         return lockMode(FolderLockUse::Hold, argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--test") == 0)
         return lockMode(FolderLockUse::Test, argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--flock") == 0)
+        return flockMode(argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
         return startMode(argc, argv);
     QApplication app(argc, argv);

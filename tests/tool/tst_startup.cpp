@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigureTools/ConfigureTools.h"
-#include "platform/core/SingleInstance.h"
+#include "ConfigureTools/SingleInstanceGuard.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Widgets.h"
 
@@ -97,8 +97,8 @@ private Q_SLOTS:
     {
         QTemporaryDir runtime;
         bool alreadyHeld = false;
-        const int held = tarvik::lockFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
-        QVERIFY(held > 0);
+        tarvik::FolderLock held = lockProgramFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
+        QVERIFY(held.held());
         testsupport::BoxRecorder recorder;
         QCOMPARE(RunRegistrationTool(runtime.path()), 0);
         tarvik::unlockFolder(held);
@@ -135,10 +135,10 @@ private Q_SLOTS:
         QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Localizer"));
         // The lock is free again after the end.
         bool alreadyHeld = true;
-        const int handle = tarvik::lockFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
-        QVERIFY(handle > 0);
+        tarvik::FolderLock lock = lockProgramFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
+        QVERIFY(lock.held());
         QVERIFY(!alreadyHeld);
-        tarvik::unlockFolder(handle);
+        tarvik::unlockFolder(lock);
         QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("Register.ini"))));
     }
 
@@ -282,7 +282,7 @@ private:
             if (widget->objectName() == QLatin1String("frmStartLoad") && !splash) {
                 splash = widget;
                 bool taken = false;
-                tarvik::lockFolder(programFolder, tarvik::FolderLockUse::Test, &taken);
+                lockProgramFolder(programFolder, tarvik::FolderLockUse::Test, &taken);
                 seen << QStringLiteral("frmStartLoad shown%1%2")
                             .arg(taken ? QStringLiteral(", guard held") : QString(),
                                  tarvik::application::title() == QLatin1String("Tarvik POS Registration")
