@@ -1,5 +1,7 @@
 #include "platform/core/SingleInstance.h"
 
+#include "platform/core/Files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,13 +28,6 @@ bool take(int fd, int operation, bool* alreadyHeld)
         *alreadyHeld = errno == EWOULDBLOCK;
     ::close(fd);
     return false;
-}
-
-// A mode without any write bit is read-only even for root, who passes every access check.
-bool mayWrite(const QString& path, const struct stat& st)
-{
-    return (st.st_mode & 0222) != 0 &&
-           ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Read and write for each of owner, group and others to whom the rights file grants write.
@@ -92,14 +87,7 @@ int openLockFile(int folderFd, const QByteArray& lockName, const QString& rights
 
 FolderLockUse lockUseFor(const QString& rightsFile)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(rightsFile).constData(), &st) == 0)
-        return S_ISREG(st.st_mode) && mayWrite(rightsFile, st) ? FolderLockUse::Hold : FolderLockUse::Test;
-    const QString folder = QFileInfo(rightsFile).path();
-    if (errno == ENOENT && ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        mayWrite(folder, st))
-        return FolderLockUse::Hold;
-    return FolderLockUse::Test;
+    return files::isWritableTarget(rightsFile) ? FolderLockUse::Hold : FolderLockUse::Test;
 }
 
 FolderLock lockFolder(const QString& folder, const QString& lockName, const QString& rightsFile, FolderLockUse use,
