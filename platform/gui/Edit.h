@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace tarvik {
+
+// A one-line edit field. A text pasted, dropped or typed in with a line break keeps only its
+// first line; the rest of the field stays.
+class Edit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit Edit(QWidget* parent = nullptr);
+};
+
+} // namespace tarvik

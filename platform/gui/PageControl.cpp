@@ -1,0 +1,104 @@
+#include "platform/gui/PageControl.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+
+namespace tarvik {
+
+namespace {
+const char* const kButtonTabs = "QTabBar::tab { border: 1px solid palette(dark); border-radius: 2px;"
+                                " background: palette(button); padding: 3px 10px; margin: 2px 1px; }"
+                                "QTabBar::tab:selected { border: 1px solid palette(shadow);"
+                                " background: palette(midlight); }";
+const char* const kFlatButtonTabs = "QTabBar::tab { border: 1px solid transparent; background: transparent;"
+                                    " padding: 3px 10px; margin: 2px 1px; }"
+                                    "QTabBar::tab:hover { border: 1px solid palette(mid); }"
+                                    "QTabBar::tab:selected { border: 1px solid palette(dark);"
+                                    " background: palette(midlight); }";
+constexpr int kButtonPageInset = 4;
+
+class ButtonPagesStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        if (element == SE_TabWidgetTabContents)
+            rect.adjust(kButtonPageInset, 0, -kButtonPageInset, -kButtonPageInset);
+        return rect;
+    }
+};
+
+// One style for every page control with button tabs, over its own instance of the application's
+// style (a proxy redirects the calls of its base), released with the application.
+QStyle* buttonPagesStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ButtonPagesStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
+{
+    // Tab stops at the tabs where the tab order puts them. A control that hands its focus on to its
+    // tabs would be a second stop wherever it stands in the chain, so it takes no focus itself.
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PageControl::setTabStyle(TabStyle style)
+{
+    m_tabStyle = style;
+    switch (style) {
+    case TabStyle::Tabs:
+        tabBar()->setStyleSheet(QString());
+        setDocumentMode(false);
+        setStyle(nullptr);
+        break;
+    case TabStyle::Buttons:
+        tabBar()->setStyleSheet(QLatin1String(kButtonTabs));
+        setDocumentMode(true);
+        setStyle(buttonPagesStyle());
+        break;
+    case TabStyle::FlatButtons:
+        tabBar()->setStyleSheet(QLatin1String(kFlatButtonTabs));
+        setDocumentMode(true);
+        setStyle(buttonPagesStyle());
+        break;
+    }
+}
+
+void PageControl::setPageVisible(QWidget* page, bool visible)
+{
+    const int index = indexOf(page);
+    if (index >= 0)
+        setTabVisible(index, visible);
+}
+
+bool PageControl::isPageVisible(QWidget* page) const
+{
+    const int index = indexOf(page);
+    return index >= 0 && isTabVisible(index);
+}
+
+void PageControl::setActivePage(QWidget* page)
+{
+    if (indexOf(page) >= 0)
+        setCurrentWidget(page);
+}
+
+QWidget* PageControl::activePage() const
+{
+    return currentWidget();
+}
+
+} // namespace tarvik

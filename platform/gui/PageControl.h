@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace tarvik {
+
+// A set of pages whose tabs can be hidden and drawn as tabs, buttons or flat buttons. Pages
+// drawn with button tabs have no frame and stand 4 pixels inside the control's left, right and
+// bottom edges, as a page stands inside its frame with ordinary tabs.
+class PageControl : public QTabWidget
+{
+    Q_OBJECT
+public:
+    enum class TabStyle { Tabs, Buttons, FlatButtons };
+
+    explicit PageControl(QWidget* parent = nullptr);
+
+    void setTabStyle(TabStyle style);
+    TabStyle tabStyle() const { return m_tabStyle; }
+
+    void setPageVisible(QWidget* page, bool visible);
+    bool isPageVisible(QWidget* page) const;
+
+    void setActivePage(QWidget* page);
+    QWidget* activePage() const;
+
+private:
+    TabStyle m_tabStyle = TabStyle::Tabs;
+};
+
+} // namespace tarvik
