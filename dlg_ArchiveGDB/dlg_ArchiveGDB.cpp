@@ -6,7 +6,6 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
-#include "platform/gui/FormFont.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -61,7 +60,7 @@ constexpr int kYearsListed = 20;
 
 } // namespace
 
-TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
+TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formFont, QWidget* parent)
     : QDialog(parent), SettingsFile(settingsFile)
 {
     setObjectName(QStringLiteral("dlgArchiveGDB"));
@@ -71,7 +70,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(358, 110);
     // The same font as the main window's, as on the platform the dialog was designed for.
-    setFont(tarvik::formFont(11));
+    setFont(formFont);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -91,7 +90,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     ComboBox1->setEditable(false);
     ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
     ComboBox1->setGeometry(16, 32, 329, 21);
-    ComboBox1->setFont(tarvik::formFont(11));
+    ComboBox1->setFont(formFont);
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
                                             "color: #ffffff; }"));
 

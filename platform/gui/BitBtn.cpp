@@ -22,7 +22,7 @@ void BitBtn::setOnClick(std::function<void()> handler)
     m_onClick = std::move(handler);
 }
 
-void BitBtn::Click()
+void BitBtn::clickUnguarded()
 {
     if (m_onClick)
         m_onClick();
@@ -44,7 +44,7 @@ void BitBtn::keyPressEvent(QKeyEvent* event)
 
 void BitBtn::userClicked()
 {
-    application::guarded([this] { Click(); });
+    application::guarded([this] { clickUnguarded(); });
 }
 
 } // namespace tarvik

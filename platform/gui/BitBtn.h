@@ -6,8 +6,8 @@
 
 namespace tarvik {
 
-// A push button with a click handler. Code clicks it with Click(), which lets an exception
-// reach the caller; the user's click runs the handler under the application's exception
+// A push button with a click handler. Code clicks it with clickUnguarded(), which lets an
+// exception reach the caller; the user's click runs the handler under the application's exception
 // handler. It is never a default button, so Enter in a field clicks nothing; Enter or space
 // on the button itself clicks it.
 class BitBtn : public QPushButton
@@ -18,8 +18,9 @@ public:
     explicit BitBtn(const QString& text, QWidget* parent = nullptr);
 
     void setOnClick(std::function<void()> handler);
-    // Runs the handler directly, also for a hidden or disabled button.
-    void Click();
+    // Runs the handler directly, also for a hidden or disabled button, without the exception
+    // handler that click() runs it under.
+    void clickUnguarded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -43,16 +43,8 @@ void ButtonEdit::setReadOnlyField(bool readOnly)
     if (readOnly == isReadOnly())
         return;
     setReadOnly(readOnly);
-    if (readOnly) {
-        m_editablePalette = palette();
-        QPalette grey = palette();
-        grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-        setPalette(grey);
-        setFocusPolicy(Qt::ClickFocus);
-    } else {
-        setPalette(m_editablePalette);
-        setFocusPolicy(Qt::StrongFocus);
-    }
+    setGrey(readOnly);
+    setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
 void ButtonEdit::setStartFolder(const QString& folder)

@@ -2,7 +2,6 @@
 
 #include "platform/gui/Edit.h"
 
-#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -67,7 +66,6 @@ private:
     QString m_startFolder;
     std::function<void()> m_onButtonClick;
     std::function<void()> m_onExit;
-    QPalette m_editablePalette;
 };
 
 } // namespace tarvik

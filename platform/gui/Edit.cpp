@@ -1,5 +1,7 @@
 #include "platform/gui/Edit.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -36,6 +38,14 @@ public:
 Edit::Edit(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new FirstLineOnly(this));
+}
+
+void Edit::setGrey(bool grey)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base,
+                     grey ? colours.color(QPalette::Window) : QApplication::palette(this).color(QPalette::Base));
+    setPalette(colours);
 }
 
 } // namespace tarvik

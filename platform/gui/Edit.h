@@ -11,6 +11,9 @@ class Edit : public QLineEdit
     Q_OBJECT
 public:
     explicit Edit(QWidget* parent = nullptr);
+
+    // Drawn in the grey menu colour instead of the field colour, as a read-only or switched-off field is.
+    void setGrey(bool grey);
 };
 
 } // namespace tarvik

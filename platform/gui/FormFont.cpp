@@ -18,8 +18,6 @@ namespace tarvik {
 namespace {
 
 bool fallbackOnly = false;
-// What fitCaptions took off the designed sizes, in pixels.
-int reduction = 0;
 // A form's font is made no smaller than this to fit its captions.
 constexpr int kSmallestPixelSize = 8;
 
@@ -128,14 +126,13 @@ QFont formFont(int pixelHeight)
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(pixelHeight - reduction, 1));
+    font.setPixelSize(pixelHeight);
     return font;
 }
 
 void useFallbackFormFont(bool fallback)
 {
     fallbackOnly = fallback;
-    reduction = 0;
 }
 
 void fitCaptions(QWidget* form)
@@ -157,7 +154,6 @@ void fitCaptions(QWidget* form)
     while (!everythingFits() && font.pixelSize() > kSmallestPixelSize) {
         font.setPixelSize(font.pixelSize() - 1);
         form->setFont(font);
-        ++reduction;
     }
 
     // Where there is room, a control gets the width its style asks for (the focus frame around the text).

@@ -173,9 +173,7 @@ void TestFormFont::fontMadeSmaller()
         QVERIFY(caption->geometry().right() < colon->x());
         QCOMPARE(caption->size(), caption->sizeHint());
     }
-    // The forms created afterwards share the smaller font, until it starts afresh.
-    QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), size);
-    tarvik::useFallbackFormFont(false);
+    // Only the form's own font is made smaller; a form opened from it is given that font.
     QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), 11);
 }
 

@@ -431,13 +431,13 @@ void TestWidgets::bitBtnClick()
         throw Exception(QStringLiteral("Unable to write to /x/Register.ini"));
     });
 
-    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QVERIFY_THROWS_EXCEPTION(Exception, button.clickUnguarded());
     QCOMPARE(runs, 1);
     QVERIFY(boxes.boxes().isEmpty());
 
     // A hidden button is clicked by code all the same.
     button.hide();
-    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QVERIFY_THROWS_EXCEPTION(Exception, button.clickUnguarded());
     QCOMPARE(runs, 2);
 
     button.show();

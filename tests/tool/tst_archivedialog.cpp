@@ -4,6 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FormFont.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -152,7 +153,7 @@ QString TestArchiveDialog::archiveGdb() const
 
 QPointer<TdlgArchiveGDB> TestArchiveDialog::createDialog()
 {
-    auto* dialog = new TdlgArchiveGDB(*m_settings);
+    auto* dialog = new TdlgArchiveGDB(*m_settings, tarvik::formFont(11));
     dialog->open();
     return dialog;
 }
@@ -658,7 +659,7 @@ void TestArchiveDialog::execAsTheOpenerDoes()
     makeFolders({QStringLiteral("purge/2024")});
     BoxRecorder boxes;
 
-    QPointer<TdlgArchiveGDB> dialog = new TdlgArchiveGDB(*m_settings);
+    QPointer<TdlgArchiveGDB> dialog = new TdlgArchiveGDB(*m_settings, tarvik::formFont(11));
     QTimer::singleShot(0, dialog, [dialog] { clickOk(dialog); });
     dialog->exec();
     QVERIFY(freed(dialog));

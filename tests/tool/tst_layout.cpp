@@ -420,7 +420,7 @@ void TestLayout::captionsWhole()
     }
 
     tarvik::IniFile settings(folder.settingsFileName());
-    const auto dialog = std::make_unique<TdlgArchiveGDB>(settings);
+    const auto dialog = std::make_unique<TdlgArchiveGDB>(settings, window->font());
     dialog->show();
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
     QCOMPARE(label->text(), QStringLiteral("Path : /srv/tarvik/Db"));
