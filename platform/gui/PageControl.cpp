@@ -1,6 +1,7 @@
 #include "platform/gui/PageControl.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -80,8 +81,12 @@ void PageControl::setTabStyle(TabStyle style)
 void PageControl::setPageVisible(QWidget* page, bool visible)
 {
     const int index = indexOf(page);
-    if (index >= 0)
-        setTabVisible(index, visible);
+    if (index < 0)
+        return;
+    // The tab bar's arrows and wheel and Ctrl+Tab pass disabled tabs by, but not hidden ones. The tab is
+    // switched off on the bar alone: switching off the page control's tab would disable the page too.
+    tabBar()->setTabEnabled(index, visible);
+    setTabVisible(index, visible);
 }
 
 bool PageControl::isPageVisible(QWidget* page) const
@@ -99,6 +104,22 @@ void PageControl::setActivePage(QWidget* page)
 QWidget* PageControl::activePage() const
 {
     return currentWidget();
+}
+
+void PageControl::keyPressEvent(QKeyEvent* event)
+{
+    const bool turn =
+        (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier);
+    if (turn) {
+        int shown = 0;
+        for (int i = 0; i < count(); ++i)
+            shown += isTabVisible(i) ? 1 : 0;
+        if (shown < 2) {
+            event->ignore();
+            return;
+        }
+    }
+    QTabWidget::keyPressEvent(event);
 }
 
 } // namespace tarvik

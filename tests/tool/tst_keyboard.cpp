@@ -25,6 +25,8 @@ private Q_SLOTS:
     void restoringKeepsTheFocus();
     void accessibleNames_data();
     void accessibleNames();
+    void hiddenPagesStayHidden_data();
+    void hiddenPagesStayHidden();
 };
 
 namespace {
@@ -262,6 +264,100 @@ void TestKeyboard::accessibleNames()
         QCOMPARE(labels.first(), name);
     } else {
         QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+}
+
+// What the user does to turn a page: a key on a control, or the wheel over a tab bar.
+struct Turn
+{
+    QString control;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    int wheel = 0;
+};
+Q_DECLARE_METATYPE(Turn)
+
+void TestKeyboard::hiddenPagesStayHidden_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<Turn>("turn");
+    QTest::addColumn<int>("mainPage");
+
+    const QByteArray localMain = "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports;
+    const QByteArray remoteMain =
+        "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\nOS_SERVER=0\r\n" + Reports;
+    const QByteArray remoteTraining =
+        "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nOS_SERVER=0\r\n" + Reports;
+    const auto key = [](const char* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return Turn{QString::fromLatin1(control), key, modifiers, 0};
+    };
+    const auto wheel = [](const char* control, int steps) { return Turn{QString::fromLatin1(control), {}, {}, steps}; };
+    // Ctrl+Tab within an inner page turns the window's pages.
+    QTest::newRow("Ctrl+Tab in the server address")
+        << remoteMain << key("edtServerName", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Shift+Tab in the server address")
+        << remoteMain << key("edtServerName", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier) << 2;
+    QTest::newRow("Ctrl+Tab in a set path") << localMain << key("DirLocalC", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab on a set's tab bar")
+        << localMain << key("PageControl2", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab on the server kind's tab bar")
+        << remoteTraining << key("PageControl3", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab below the inner pages")
+        << localMain << key("DirZeroPath", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Right on a set's tab bar") << localMain << key("PageControl2", Qt::Key_Right) << 0;
+    QTest::newRow("Left on a set's tab bar") << remoteTraining << key("PageControl4", Qt::Key_Left) << 0;
+    QTest::newRow("Right on the server kind's tab bar") << localMain << key("PageControl3", Qt::Key_Right) << 0;
+    QTest::newRow("Left on the server kind's tab bar") << remoteMain << key("PageControl3", Qt::Key_Left) << 0;
+    QTest::newRow("wheel down on a set's tab bar") << localMain << wheel("PageControl2", -1) << 0;
+    QTest::newRow("wheel up on a set's tab bar") << remoteTraining << wheel("PageControl4", 1) << 0;
+    QTest::newRow("wheel down on the server kind's tab bar") << localMain << wheel("PageControl3", -1) << 0;
+    QTest::newRow("wheel up on the server kind's tab bar") << remoteMain << wheel("PageControl3", 1) << 0;
+    // The window's own pages all turn.
+    QTest::newRow("Right on the window's tab bar") << localMain << key("PageControl1", Qt::Key_Right) << 1;
+    QTest::newRow("wheel down on the window's tab bar") << localMain << wheel("PageControl1", -1) << 1;
+}
+
+void TestKeyboard::hiddenPagesStayHidden()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(Turn, turn);
+    QFETCH(int, mainPage);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QList<tarvik::PageControl*> controls = window->findChildren<tarvik::PageControl*>();
+    QList<QWidget*> shownBefore;
+    for (const tarvik::PageControl* control : controls)
+        shownBefore.append(control->currentWidget());
+
+    QWidget* target = window->findChild<QWidget*>(turn.control);
+    QVERIFY(target);
+    if (auto* pages = qobject_cast<QTabWidget*>(target))
+        target = pages->tabBar();
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (turn.wheel != 0) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QWheelEvent event(at, target->mapToGlobal(at), {}, QPoint(0, turn.wheel * QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    } else {
+        QTest::keyClick(target, turn.key, turn.modifiers);
+    }
+
+    QCOMPARE(window->PageControl1->currentIndex(), mainPage);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const tarvik::PageControl* control = controls.at(i);
+        if (control == window->PageControl1)
+            continue;
+        QVERIFY2(control->currentWidget() == shownBefore.at(i), qPrintable(control->objectName()));
+        QVERIFY(control->isTabVisible(control->currentIndex()));
+        for (int page = 0; page < control->count(); ++page) {
+            if (!control->isTabVisible(page))
+                QVERIFY2(!control->widget(page)->isVisible(), qPrintable(control->widget(page)->objectName()));
+        }
     }
 }
 
