@@ -1,10 +1,9 @@
 #include "platform/gui/PageControl.h"
 
-#include <QApplication>
+#include "platform/gui/SharedStyle.h"
+
 #include <QKeyEvent>
-#include <QPointer>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 
 namespace tarvik {
@@ -35,17 +34,6 @@ public:
     }
 };
 
-// One style for every page control with button tabs, over its own instance of the application's
-// style (a proxy redirects the calls of its base), released with the application.
-QStyle* buttonPagesStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new ButtonPagesStyle(QStyleFactory::create(QApplication::style()->name()));
-        style->setParent(qApp);
-    }
-    return style;
-}
 } // namespace
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
@@ -68,12 +56,12 @@ void PageControl::setTabStyle(TabStyle style)
     case TabStyle::Buttons:
         tabBar()->setStyleSheet(QLatin1String(kButtonTabs));
         setDocumentMode(true);
-        setStyle(buttonPagesStyle());
+        setStyle(sharedStyle<ButtonPagesStyle>());
         break;
     case TabStyle::FlatButtons:
         tabBar()->setStyleSheet(QLatin1String(kFlatButtonTabs));
         setDocumentMode(true);
-        setStyle(buttonPagesStyle());
+        setStyle(sharedStyle<ButtonPagesStyle>());
         break;
     }
 }

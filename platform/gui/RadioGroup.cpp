@@ -12,7 +12,7 @@
 namespace tarvik {
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
+    : GroupBox(caption, parent), m_group(new QButtonGroup(this))
 {
     m_group->setExclusive(true);
     auto* layout = new QGridLayout(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
+#include "platform/gui/GroupBox.h"
 #include <QList>
 #include <QStringList>
 
@@ -12,7 +12,7 @@ class QRadioButton;
 namespace tarvik {
 
 // A captioned frame of radio items, of which at most one is selected.
-class RadioGroup : public QGroupBox
+class RadioGroup : public GroupBox
 {
     Q_OBJECT
 public:

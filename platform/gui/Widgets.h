@@ -8,6 +8,7 @@
 #include "platform/gui/FileEdit.h"
 #include "platform/gui/FolderEdit.h"
 #include "platform/gui/FormFont.h"
+#include "platform/gui/GroupBox.h"
 #include "platform/gui/NumericEdit.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/RadioGroup.h"
