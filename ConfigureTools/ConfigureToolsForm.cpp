@@ -1,6 +1,7 @@
 // The main window's form data: every control with its name, kind, caption, place and design state.
 #include "ConfigureTools/ConfigureTools.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <initializer_list>
 #include <tuple>
@@ -47,6 +49,9 @@ void rowCaption(QWidget* field, const QString& caption, int captionLeft, int col
 {
     label(field->parentWidget(), caption, captionLeft, top, field);
     label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
+    // The browse button says what it browses for.
+    if (auto* edit = qobject_cast<tarvik::ButtonEdit*>(field))
+        edit->button()->setAccessibleName(caption);
 }
 
 QWidget* page(PageControl* control, const QString& name, const QString& caption)
@@ -153,6 +158,7 @@ QIcon glyph(const QString& name)
 
 void TfrmConfigTools::buildForm()
 {
+    tarvik::accessibility::describeForms();
     setObjectName(QStringLiteral("frmConfigTools"));
     setWindowTitle(tr("Tarvik POS Registration v"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -176,6 +182,7 @@ void TfrmConfigTools::buildForm()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
+    Label24->setBuddy(ProgressBar1);
     BitBtn5 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn5"), 238, 12, 75, 25);
     BitBtn5->setText(tr("Archive GDB"));
     BitBtn2 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn2"), 326, 12, 75, 25);

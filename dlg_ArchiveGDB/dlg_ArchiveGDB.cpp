@@ -83,7 +83,6 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formF
     Label1 = new QLabel(tr("Path : "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 16);
-    Label1->adjustSize();
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -93,6 +92,10 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formF
     ComboBox1->setFont(formFont);
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
                                             "color: #ffffff; }"));
+
+    // The caption names the list for assistive technology; the list's own name is its current item.
+    Label1->setBuddy(ComboBox1);
+    Label1->adjustSize();
 
     OKBtn = new QPushButton(tr("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

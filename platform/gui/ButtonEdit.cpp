@@ -30,10 +30,21 @@ ButtonEdit::ButtonEdit(QWidget* parent) : Edit(parent), m_button(new QToolButton
     setButtonWidth(kDefaultButtonWidth);
 }
 
+ButtonEdit::~ButtonEdit() = default;
+
 void ButtonEdit::setButtonWidth(int width)
 {
     m_buttonWidth = std::max(width, 0);
-    m_button->setVisible(m_buttonWidth > 0);
+    // Without a browse action the button is no part of the field, for assistive technology either: it
+    // waits aside, a hidden window of its own, until a width brings it back.
+    if (m_buttonWidth == 0 && !m_asideButton) {
+        m_button->hide();
+        m_button->setParent(nullptr);
+        m_asideButton.reset(m_button);
+    } else if (m_buttonWidth > 0 && m_asideButton) {
+        m_asideButton.release()->setParent(this);
+        m_button->show();
+    }
     setTextMargins(0, 0, m_buttonWidth, 0);
     placeButton();
 }

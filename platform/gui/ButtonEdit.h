@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QToolButton;
 
@@ -16,6 +17,7 @@ class ButtonEdit : public Edit
     Q_OBJECT
 public:
     explicit ButtonEdit(QWidget* parent = nullptr);
+    ~ButtonEdit() override;
 
     // 0 removes the browse action altogether, by mouse and by keyboard (Ctrl+Enter).
     void setButtonWidth(int width);
@@ -62,6 +64,7 @@ private:
     void placeButton();
 
     QToolButton* m_button = nullptr;
+    std::unique_ptr<QToolButton> m_asideButton;
     int m_buttonWidth = 0;
     QString m_startFolder;
     std::function<void()> m_onButtonClick;

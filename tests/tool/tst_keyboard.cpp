@@ -2,13 +2,18 @@
 // where the focus goes when the window shows itself, and the names fields are announced by.
 #include "support/WindowFixture.h"
 
+#include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
+#include "platform/core/IniFile.h"
 #include "platform/gui/Widgets.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <utility>
@@ -25,6 +30,12 @@ private Q_SLOTS:
     void restoringKeepsTheFocus();
     void accessibleNames_data();
     void accessibleNames();
+    void accessibleTree_data();
+    void accessibleTree();
+    void browseButtonNames();
+    void ownNames_data();
+    void ownNames();
+    void archiveListLabelled();
     void hiddenPagesStayHidden_data();
     void hiddenPagesStayHidden();
 };
@@ -265,6 +276,136 @@ void TestKeyboard::accessibleNames()
     } else {
         QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+}
+
+namespace {
+// The widgets of the interfaces below `root`.
+void collectWidgets(QAccessibleInterface* root, QList<QWidget*>& widgets)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (!child)
+            continue;
+        if (child->object() && child->object()->isWidgetType())
+            widgets.append(static_cast<QWidget*>(child->object()));
+        // A tab bar's parts are the toolkit's: its scroll buttons, hidden while every tab fits.
+        if (!qobject_cast<QTabBar*>(child->object()))
+            collectWidgets(child, widgets);
+    }
+}
+
+QString labelOf(QAccessibleInterface* accessible)
+{
+    const auto labels = accessible->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+} // namespace
+
+void TestKeyboard::accessibleTree_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("local server") << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=T\r\n" + Reports;
+    QTest::newRow("remote server") << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\n" + Reports;
+}
+
+// The window is a frame named by its title, its caption strip is read as its text, and what is hidden
+// is not in the tree at all.
+void TestKeyboard::accessibleTree()
+{
+    QFETCH(QByteArray, settings);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+
+    QList<QWidget*> widgets;
+    collectWidgets(accessible, widgets);
+    QVERIFY(widgets.contains(window->CoolMenuLabel1));
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(window->CoolMenuLabel1);
+    QCOMPARE(strip->role(), QAccessible::StaticText);
+    QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Tarvik POS Registration"));
+    QVERIFY(widgets.contains(window->DirZeroPath));
+    QStringList hidden;
+    for (const QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(window.get()))
+            hidden << widget->objectName() + QLatin1Char(' ') + QLatin1String(widget->metaObject()->className());
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    for (const QWidget* step : {static_cast<QWidget*>(window->bbtnDatabase), static_cast<QWidget*>(window->BitBtn1),
+                                static_cast<QWidget*>(window->BitBtn3), static_cast<QWidget*>(window->BitBtn4)})
+        QVERIFY(!widgets.contains(step));
+}
+
+// Each browse button is named by its row's caption.
+void TestKeyboard::browseButtonNames()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
+    const auto window = folder.openWindow();
+    QStringList names;
+    for (tarvik::ButtonEdit* field : window->findChildren<tarvik::ButtonEdit*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field->button());
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        if (field->buttonWidth() > 0)
+            QCOMPARE(name, QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name));
+        names << name;
+    }
+    QVERIFY(names.contains(QStringLiteral("GDB Database Path")));
+    QVERIFY(names.contains(QStringLiteral("Monthly Purge To Path")));
+    QVERIFY(names.contains(QStringLiteral("Setup Ini Path")));
+    QVERIFY(!names.contains(QStringLiteral("...")));
+}
+
+// Groups and page controls are named by their own caption, never by the group around them; the progress
+// bar by the label above it.
+void TestKeyboard::ownNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    auto row = [](const char* control, const char* name, QAccessible::Role role) {
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name) << int(role);
+    };
+    row("rgServer", "Interbase Server", QAccessible::Grouping);
+    row("rgDatabase", "Interbase GDB Selection", QAccessible::Grouping);
+    row("gbDatabase", "Interbase GDB", QAccessible::Grouping);
+    row("GroupBox8", "Default Language ", QAccessible::Grouping);
+    row("RadioGroup1", "", QAccessible::Grouping);
+    row("PageControl3", "", QAccessible::Client);
+    row("ProgressBar1", "Update Progressing", QAccessible::ProgressBar);
+}
+
+void TestKeyboard::ownNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
+    const auto window = folder.openWindow();
+    auto* widget = window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(int(accessible->role()), role);
+}
+
+// The archive dialog's list is labelled by its caption and named by its current item.
+void TestKeyboard::archiveListLabelled()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT_SERVER=C\r\nTARV_PURGE_PATH=/srv/db\r\n");
+    tarvik::IniFile settings(folder.settingsFileName());
+    TdlgArchiveGDB dialog(settings, tarvik::formFont(11));
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(labelOf(accessible), QStringLiteral("Path : /srv/db"));
+    QCOMPARE(accessible->text(QAccessible::Name), list->currentText());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
 }
 
 // What the user does to turn a page: a key on a control, or the wheel over a tab bar.
