@@ -90,8 +90,15 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formF
     ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
     ComboBox1->setGeometry(16, 32, 329, 21);
     ComboBox1->setFont(formFont);
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
-                                            "color: #ffffff; }"));
+    // Solid blue with white text, as designed; a style's own shading would pale the blue. The focus
+    // frame is drawn in the window's text colour, which stands out against the window around it.
+    ComboBox1->setStyleSheet(QStringLiteral(
+        "QComboBox { background: #0000ff; color: #ffffff; border: 1px solid palette(dark); padding: 1px 4px; }"
+        "QComboBox:focus { border: 2px solid palette(window-text); padding: 0px 3px; }"
+        "QComboBox::drop-down { width: 16px; border-left: 1px solid #8080ff; }"
+        "QComboBox::down-arrow { image: url(:/glyphs/arrow.png); }"
+        "QComboBox QAbstractItemView { background: #0000ff; color: #ffffff; selection-background-color: #ffffff;"
+        " selection-color: #0000ff; }"));
 
     // The caption names the list for assistive technology; the list's own name is its current item.
     Label1->setBuddy(ComboBox1);
