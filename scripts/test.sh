@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_packages cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-l10n-tools \
-    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2
+    libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2 fonts-urw-base35
 
 jobs=$(nproc)
 generator=()

@@ -7,11 +7,12 @@ class QWidget;
 namespace tarvik {
 
 // The forms' font, `pixelHeight` pixels high: a sans-serif whose widths match the font the forms were
-// laid out for (Liberation Sans where installed), else the system's sans-serif. A form opened from
+// laid out for (Liberation Sans, else Nimbus Sans, Arimo or what fontconfig gives for Arial), else the
+// system's sans-serif. A form opened from
 // another takes that form's font instead, which fitCaptions may have made smaller.
 QFont formFont(int pixelHeight);
 
-// For tests: choose the forms' font as on a machine without Liberation Sans (or as usual again).
+// For tests: choose the forms' font as on a machine without any font of those widths (or as usual again).
 void useFallbackFormFont(bool fallback);
 
 // Shows every caption of `form` whole: widens each label, check box and radio button whose caption does

@@ -30,7 +30,8 @@ public:
         const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
         if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox))
             return QProxyStyle::subControlRect(control, option, part, widget);
-        const int captionHeight = box->text.isEmpty() ? 0 : box->fontMetrics.height();
+        // The distance between lines the font asks for: some fonts' height makes room for marks above capitals.
+        const int captionHeight = box->text.isEmpty() ? 0 : box->fontMetrics.lineSpacing();
         QRect frame = box->rect;
         frame.setTop(captionHeight / 2);
         switch (part) {

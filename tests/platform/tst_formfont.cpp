@@ -1,6 +1,7 @@
 // The forms' font, and captions widened or drawn smaller so that they are shown whole.
 #include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -66,8 +67,11 @@ void TestFormFont::families()
 {
     QFETCH(bool, fallback);
     tarvik::useFallbackFormFont(fallback);
+    const QString widths = testsupport::widthsFontFamily();
+    if (widths.isEmpty())
+        QSKIP("No font with the forms' widths is installed");
     const QFontInfo font(tarvik::formFont(11));
-    QCOMPARE(font.family() == QLatin1String("Liberation Sans"), !fallback);
+    QCOMPARE(font.family().startsWith(widths), !fallback);
     QCOMPARE(font.pixelSize(), 11);
 }
 

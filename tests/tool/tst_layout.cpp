@@ -1,5 +1,6 @@
 // The main window's layout: names, kinds, places, captions and design states.
 // With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font.
+#include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
@@ -43,7 +44,8 @@ private Q_SLOTS:
     void snapshots();
 
 private:
-    // The forms' two fonts: Liberation Sans, and the system's sans-serif where it is missing.
+    // The forms' two fonts: Liberation Sans or one with its widths, and the system's sans-serif where none is
+    // installed.
     static void fontRows();
     std::unique_ptr<testsupport::ProgramFolderFixture> m_folder;
     std::unique_ptr<TfrmConfigTools> m_window;
@@ -380,7 +382,7 @@ void TestLayout::fontRows()
 {
     QTest::addColumn<bool>("fallback");
     QTest::newRow("shipped font") << false;
-    QTest::newRow("fallback sans-serif, no Liberation Sans") << true;
+    QTest::newRow("fallback sans-serif, no font of the design's widths") << true;
 }
 
 void TestLayout::captionsWhole_data()
@@ -398,10 +400,13 @@ void TestLayout::captionsWhole()
                          "TARV_PURGE_PATH=/srv/tarvik/Db\r\n");
     const auto window = folder.openWindow();
     const QFontInfo font(window->font());
+    const QString widths = testsupport::widthsFontFamily();
     if (fallback) {
-        QVERIFY(font.family() != QLatin1String("Liberation Sans"));
+        QVERIFY(widths.isEmpty() || !font.family().startsWith(widths));
     } else {
-        QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        // Where Liberation Sans is missing, a font with its widths fits every caption at the designed size.
+        QVERIFY2(!widths.isEmpty(), "no font with the forms' widths is installed");
+        QVERIFY2(font.family().startsWith(widths), qPrintable(font.family()));
         QCOMPARE(font.pixelSize(), 11);
     }
     qInfo("form font: %s, %d pixels", qPrintable(font.family()), font.pixelSize());
