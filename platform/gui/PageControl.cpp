@@ -42,6 +42,17 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
     // tabs would be a second stop wherever it stands in the chain, so it takes no focus itself.
     setFocusProxy(nullptr);
     setFocusPolicy(Qt::NoFocus);
+    // Whatever else turns to a hidden page (assistive technology presses any tab it lists) turns to a shown one.
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index < 0 || isTabVisible(index))
+            return;
+        for (int i = 0; i < count(); ++i) {
+            if (isTabVisible(i)) {
+                setCurrentIndex(i);
+                return;
+            }
+        }
+    });
 }
 
 void PageControl::setTabStyle(TabStyle style)

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void archiveListLabelled();
     void hiddenPagesStayHidden_data();
     void hiddenPagesStayHidden();
+    void hiddenTabPressedByAssistiveTechnology();
 };
 
 namespace {
@@ -500,6 +501,25 @@ void TestKeyboard::hiddenPagesStayHidden()
                 QVERIFY2(!control->widget(page)->isVisible(), qPrintable(control->widget(page)->objectName()));
         }
     }
+}
+
+// A screen reader lists a hidden tab too; pressing it shows no hidden page.
+void TestKeyboard::hiddenTabPressedByAssistiveTechnology()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports);
+    const auto window = folder.openWindow();
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(window->PageControl2->tabBar());
+    QAccessibleInterface* hidden = nullptr;
+    for (int i = 0; i < tabs->childCount(); ++i) {
+        if (tabs->child(i)->text(QAccessible::Name) == QLatin1String("Training GDB"))
+            hidden = tabs->child(i);
+    }
+    QVERIFY(hidden && hidden->actionInterface());
+    hidden->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window->PageControl2->currentWidget(), window->TabSheet5);
+    QVERIFY(!window->TabSheet6->isVisible());
+    QVERIFY(window->TabSheet5->isVisible());
 }
 
 QTEST_MAIN(TestKeyboard)
