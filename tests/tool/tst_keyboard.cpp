@@ -33,8 +33,6 @@ private Q_SLOTS:
     void accessibleTree_data();
     void accessibleTree();
     void browseButtonNames();
-    void ownNames_data();
-    void ownNames();
     void archiveListLabelled();
     void hiddenPagesStayHidden_data();
     void hiddenPagesStayHidden();
@@ -237,8 +235,9 @@ void TestKeyboard::accessibleNames_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    auto row = [](const char* control, const char* name) {
-        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name);
+    QTest::addColumn<int>("role"); // -1: any
+    auto row = [](const char* control, const char* name, int role = -1) {
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name) << role;
     };
     row("DirLocalC", "GDB Database Path");
     row("edtTrainHisR", "- GDB History File");
@@ -254,12 +253,22 @@ void TestKeyboard::accessibleNames_data()
     row("ComboBox1", "Please Select");
     row("edtSetupini", "Setup Ini Path");
     row("CheckBox13", "Patch Master");
+    // Groups and page controls are named by their own caption, never by the group around them; the
+    // progress bar by the label above it.
+    row("rgServer", "Interbase Server", QAccessible::Grouping);
+    row("rgDatabase", "Interbase GDB Selection", QAccessible::Grouping);
+    row("gbDatabase", "Interbase GDB", QAccessible::Grouping);
+    row("GroupBox8", "Default Language ", QAccessible::Grouping);
+    row("RadioGroup1", "", QAccessible::Grouping);
+    row("PageControl3", "", QAccessible::Client);
+    row("ProgressBar1", "Update Progressing", QAccessible::ProgressBar);
 }
 
 void TestKeyboard::accessibleNames()
 {
     QFETCH(QString, control);
     QFETCH(QString, name);
+    QFETCH(int, role);
     testsupport::ProgramFolderFixture folder;
     folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
     const auto window = folder.openWindow();
@@ -277,6 +286,8 @@ void TestKeyboard::accessibleNames()
     } else {
         QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+    if (role >= 0)
+        QCOMPARE(int(accessible->role()), role);
 }
 
 namespace {
@@ -359,40 +370,6 @@ void TestKeyboard::browseButtonNames()
     QVERIFY(names.contains(QStringLiteral("Monthly Purge To Path")));
     QVERIFY(names.contains(QStringLiteral("Setup Ini Path")));
     QVERIFY(!names.contains(QStringLiteral("...")));
-}
-
-// Groups and page controls are named by their own caption, never by the group around them; the progress
-// bar by the label above it.
-void TestKeyboard::ownNames_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("role");
-    auto row = [](const char* control, const char* name, QAccessible::Role role) {
-        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name) << int(role);
-    };
-    row("rgServer", "Interbase Server", QAccessible::Grouping);
-    row("rgDatabase", "Interbase GDB Selection", QAccessible::Grouping);
-    row("gbDatabase", "Interbase GDB", QAccessible::Grouping);
-    row("GroupBox8", "Default Language ", QAccessible::Grouping);
-    row("RadioGroup1", "", QAccessible::Grouping);
-    row("PageControl3", "", QAccessible::Client);
-    row("ProgressBar1", "Update Progressing", QAccessible::ProgressBar);
-}
-
-void TestKeyboard::ownNames()
-{
-    QFETCH(QString, control);
-    QFETCH(QString, name);
-    QFETCH(int, role);
-    testsupport::ProgramFolderFixture folder;
-    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
-    const auto window = folder.openWindow();
-    auto* widget = window->findChild<QWidget*>(control);
-    QVERIFY(widget);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    QCOMPARE(accessible->text(QAccessible::Name), name);
-    QCOMPARE(int(accessible->role()), role);
 }
 
 // The archive dialog's list is labelled by its caption and named by its current item.

@@ -38,8 +38,6 @@ private Q_SLOTS:
     void setPageRowsLineUp();
     void captionsWhole_data();
     void captionsWhole();
-    void groupFramesClear_data();
-    void groupFramesClear();
     void snapshots_data();
     void snapshots();
 
@@ -376,6 +374,33 @@ QStringList captionFaults(QWidget* root)
     }
     return faults;
 }
+
+// One line for each control shown in a group of `root` that the group's own drawing (its frame and
+// caption, without its controls) runs through.
+QStringList frameFaults(QWidget* root)
+{
+    QStringList faults;
+    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
+        if (!group->isVisible())
+            continue;
+        QImage drawing(group->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (const QWidget* child : shownChildren(group)) {
+            const QRect place = child->geometry().intersected(drawing.rect());
+            int drawn = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x)
+                    drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+            }
+            if (drawn > 0)
+                faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
+                              .arg(nameOf(group), nameOf(child))
+                              .arg(drawn);
+        }
+    }
+    return faults;
+}
 } // namespace
 
 void TestLayout::fontRows()
@@ -390,6 +415,7 @@ void TestLayout::captionsWhole_data()
     fontRows();
 }
 
+// Every caption whole, and no group's frame runs through its controls.
 void TestLayout::captionsWhole()
 {
     QFETCH(bool, fallback);
@@ -421,7 +447,7 @@ void TestLayout::captionsWhole()
             window->rgDatabase->setItemIndex(set);
             for (int page = 0; page < window->PageControl1->count(); ++page) {
                 window->PageControl1->setCurrentIndex(page);
-                faults << captionFaults(window.get());
+                faults << captionFaults(window.get()) << frameFaults(window.get());
             }
         }
     }
@@ -438,61 +464,6 @@ void TestLayout::captionsWhole()
     }
     faults << captionFaults(dialog.get());
 
-    faults.removeDuplicates();
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-}
-
-namespace {
-// One line for each control shown in a group of `root` that the group's own drawing (its frame and
-// caption, without its controls) runs through.
-QStringList frameFaults(QWidget* root)
-{
-    QStringList faults;
-    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
-        if (!group->isVisible())
-            continue;
-        QImage drawing(group->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
-        for (const QWidget* child : shownChildren(group)) {
-            const QRect place = child->geometry().intersected(drawing.rect());
-            int drawn = 0;
-            for (int y = place.top(); y <= place.bottom(); ++y) {
-                for (int x = place.left(); x <= place.right(); ++x)
-                    drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
-            }
-            if (drawn > 0)
-                faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
-                              .arg(nameOf(group), nameOf(child))
-                              .arg(drawn);
-        }
-    }
-    return faults;
-}
-} // namespace
-
-void TestLayout::groupFramesClear_data()
-{
-    fontRows();
-}
-
-void TestLayout::groupFramesClear()
-{
-    QFETCH(bool, fallback);
-    tarvik::useFallbackFormFont(fallback);
-    const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
-    const auto window = m_folder->openWindow();
-    QStringList faults;
-    for (int server : {0, 1}) {
-        for (int set : {0, 1}) {
-            window->rgServer->setItemIndex(server);
-            window->rgDatabase->setItemIndex(set);
-            for (int page = 0; page < window->PageControl1->count(); ++page) {
-                window->PageControl1->setCurrentIndex(page);
-                faults << frameFaults(window.get());
-            }
-        }
-    }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
