@@ -124,7 +124,7 @@ void TfrmConfigTools::bbtnApplyClick()
         {{BitBtn1, 20, 100}, {BitBtn3, 40, 100}, {BitBtn4, 60, 500}, {bbtnDatabase, 100, 500}}};
     try {
         for (const SaveStep& step : steps) {
-            step.button->Click();
+            step.button->clickUnguarded();
             ProgressBar1->setValue(step.position);
             // The pause blocks the window, so the bar is drawn before it.
             ProgressBar1->repaint();
@@ -141,8 +141,8 @@ void TfrmConfigTools::bbtnApplyClick()
 void TfrmConfigTools::BitBtn2Click()
 {
     // A refused or failed Apply ends OK here, so the window stays open.
-    bbtnApply->Click();
-    bbtnCancel->Click();
+    bbtnApply->clickUnguarded();
+    bbtnCancel->clickUnguarded();
 }
 
 void TfrmConfigTools::bbtnCancelClick()

@@ -59,8 +59,11 @@ public:
     void bbtnApplyClick();
     void BitBtn2Click();
     void bbtnCancelClick();
+    // Saves the report folders, the hidden rows' too.
     void BitBtn1Click();
+    // Saves the stock-picture folder and source, the log folder, its extension and the log switches.
     void BitBtn3Click();
+    // Saves the module switches, the master setup file and the default language.
     void BitBtn4Click();
     void bbtnDatabaseClick();
     void bbtnInstallSecurityClick();
@@ -180,7 +183,9 @@ protected:
 private:
     void buildForm();
     void connectHandlers();
+    // Writes a new installation's database folders and files below the program folder.
     void WriteFirstRunDefaults1();
+    // Writes a new installation's report, picture and log folders below the program folder.
     void WriteFirstRunDefaults2();
     bool IsNewInstallation() const;
 

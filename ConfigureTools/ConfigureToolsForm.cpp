@@ -2,6 +2,7 @@
 #include "ConfigureTools/ConfigureTools.h"
 #include "ConfigureTools/SetFields.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <array>
 #include <initializer_list>
@@ -51,6 +53,9 @@ void rowCaption(QWidget* field, const QString& caption, int captionLeft, int col
 {
     label(field->parentWidget(), caption, captionLeft, top, field);
     label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
+    // The browse button says what it browses for.
+    if (auto* edit = qobject_cast<tarvik::ButtonEdit*>(field))
+        edit->button()->setAccessibleName(caption);
 }
 
 QWidget* page(PageControl* control, const QString& name, const QString& caption)
@@ -161,6 +166,7 @@ QIcon glyph(const QString& name)
 
 void TfrmConfigTools::buildForm()
 {
+    tarvik::accessibility::describeForms();
     setObjectName(QStringLiteral("frmConfigTools"));
     setWindowTitle(tr("Tarvik POS Registration v"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -184,6 +190,7 @@ void TfrmConfigTools::buildForm()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
+    Label24->setBuddy(ProgressBar1);
     BitBtn5 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn5"), 238, 12, 75, 25);
     BitBtn5->setText(tr("Archive GDB"));
     BitBtn2 = place(new tarvik::BitBtn(Panel2), QStringLiteral("BitBtn2"), 326, 12, 75, 25);
@@ -207,7 +214,8 @@ void TfrmConfigTools::buildForm()
     rgDatabase = place(
         new tarvik::RadioGroup(tr("Interbase GDB Selection"), {tr("Tarvik GDB"), tr("Training GDB")}, 2, TabSheet1),
         QStringLiteral("rgDatabase"), 296, 8, 281, 49);
-    gbDatabase = place(new QGroupBox(tr("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
+    gbDatabase =
+        place(new tarvik::GroupBox(tr("Interbase GDB"), TabSheet1), QStringLiteral("gbDatabase"), 8, 64, 569, 329);
     bbtnDatabase = hiddenButton(TabSheet1, QStringLiteral("bbtnDatabase"));
 
     CheckBox17 = checkBox(gbDatabase, QStringLiteral("CheckBox17"),
@@ -257,7 +265,8 @@ void TfrmConfigTools::buildForm()
     DirPurgeRemoteT->setStartFolder(QStringLiteral("DbTrain/"));
 
     // Page "Directories/Conditional".
-    GroupBox3 = place(new QGroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
+    GroupBox3 =
+        place(new tarvik::GroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
     auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
         auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
         rowCaption(field, caption, 16, 104, top + 4);
@@ -285,7 +294,8 @@ void TfrmConfigTools::buildForm()
     for (QCheckBox* box : {cbSales, cbCustom, cbCustomer})
         box->setEnabled(false);
 
-    GroupBox4 = place(new QGroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);
+    GroupBox4 =
+        place(new tarvik::GroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);
     DirectoryEdit8 = place(new FolderEdit(GroupBox4), QStringLiteral("DirectoryEdit8"), 112, 16, 321, 21);
     rowCaption(DirectoryEdit8, tr("Stock Picture"), 16, 104, 20);
     DirectoryEdit8->setStartFolder(QStringLiteral("Reports/"));
@@ -293,7 +303,8 @@ void TfrmConfigTools::buildForm()
                         QStringLiteral("RadioGroup1"), 440, 9, 105, 31);
     RadioGroup1->setItemIndex(1);
 
-    GroupBox2 = place(new QGroupBox(tr("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
+    GroupBox2 =
+        place(new tarvik::GroupBox(tr("Log Directory"), TabSheet3), QStringLiteral("GroupBox2"), 8, 208, 569, 97);
     DirectoryEdit1 = place(new FolderEdit(GroupBox2), QStringLiteral("DirectoryEdit1"), 112, 16, 321, 21);
     rowCaption(DirectoryEdit1, tr("Log Book"), 16, 104, 20);
     DirectoryEdit1->setStartFolder(QStringLiteral("Reports/"));
@@ -307,20 +318,21 @@ void TfrmConfigTools::buildForm()
     BitBtn3 = hiddenButton(TabSheet3, QStringLiteral("BitBtn3"));
 
     // Page "Module Controls".
-    GroupBox8 = place(new QGroupBox(tr("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8, 569, 49);
+    GroupBox8 =
+        place(new tarvik::GroupBox(tr("Default Language "), TabSheet7), QStringLiteral("GroupBox8"), 8, 8, 569, 49);
     ComboBox1 = place(new QComboBox(GroupBox8), QStringLiteral("ComboBox1"), 112, 16, 433, 21);
     rowCaption(ComboBox1, tr("Please Select"), 16, 104, 20);
     ComboBox1->addItem(tr("English (Default)"));
     ComboBox1->setCurrentIndex(-1);
-    GroupBox7 =
-        place(new QGroupBox(tr("Load Master Setup.ini File"), TabSheet7), QStringLiteral("GroupBox7"), 8, 60, 569, 49);
+    GroupBox7 = place(new tarvik::GroupBox(tr("Load Master Setup.ini File"), TabSheet7), QStringLiteral("GroupBox7"), 8,
+                      60, 569, 49);
     edtSetupini = place(new FileEdit(GroupBox7), QStringLiteral("edtSetupini"), 112, 16, 433, 21);
     rowCaption(edtSetupini, tr("Setup Ini Path"), 16, 104, 20);
     edtSetupini->setFilter(tr("Setup Ini Files (*.ini)|Setup.ini"));
     edtSetupini->setDefaultExt(QStringLiteral("*.ini"));
     edtSetupini->setButtonWidth(20);
-    GroupBox5 = place(new QGroupBox(tr("Enable/Disable Standard Modules"), TabSheet7), QStringLiteral("GroupBox5"), 8,
-                      112, 569, 57);
+    GroupBox5 = place(new tarvik::GroupBox(tr("Enable/Disable Standard Modules"), TabSheet7),
+                      QStringLiteral("GroupBox5"), 8, 112, 569, 57);
     CheckBox10 = checkBox(GroupBox5, QStringLiteral("CheckBox10"), tr("Backup System"), 16, 16, 97);
     CheckBox11 = checkBox(GroupBox5, QStringLiteral("CheckBox11"), tr("Data Initiation"), 16, 32, 89);
     CheckBox12 = checkBox(GroupBox5, QStringLiteral("CheckBox12"), tr("Mobile Messager"), 160, 16, 105);
@@ -328,8 +340,8 @@ void TfrmConfigTools::buildForm()
     CheckBox14 = checkBox(GroupBox5, QStringLiteral("CheckBox14"), tr("Polling Module"), 304, 16, 89);
     CheckBox15 = checkBox(GroupBox5, QStringLiteral("CheckBox15"), tr("House Keeper"), 304, 32, 89);
     BitBtn4 = hiddenButton(TabSheet7, QStringLiteral("BitBtn4"));
-    GroupBox9 =
-        place(new QGroupBox(tr("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"), 8, 172, 569, 57);
+    GroupBox9 = place(new tarvik::GroupBox(tr("Database Server Security"), TabSheet7), QStringLiteral("GroupBox9"), 8,
+                      172, 569, 57);
     bbtnInstallSecurity = place(new tarvik::BitBtn(GroupBox9), QStringLiteral("bbtnInstallSecurity"), 16, 20, 225, 25);
     bbtnInstallSecurity->setText(tr("Install Security Databases"));
     bbtnInstallSecurity->setToolTip(

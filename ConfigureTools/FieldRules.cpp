@@ -30,10 +30,7 @@ void setRemotePurgeEnabled(QCheckBox* purgeSwitch, tarvik::FolderEdit* purgePath
         purgeSwitch->setChecked(false);
     purgeSwitch->setEnabled(enabled);
     purgePath->setEnabled(enabled);
-    // A disabled remote purge folder is drawn in the grey menu colour.
-    QPalette palette = purgePath->palette();
-    palette.setColor(QPalette::Base, enabled ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Window));
-    purgePath->setPalette(palette);
+    purgePath->setGrey(!enabled);
 }
 
 } // namespace
@@ -132,7 +129,7 @@ void TfrmConfigTools::BitBtn5Click()
         tarvik::Abort();
     }
     // The dialog frees itself when it closes; its result is not needed.
-    auto* dlgArchiveGDB = new TdlgArchiveGDB(*m_settingsFile);
+    auto* dlgArchiveGDB = new TdlgArchiveGDB(*m_settingsFile, font());
     dlgArchiveGDB->exec();
     BitBtn5->setToolTip(
         m_settingsFile->readString(Settings::Database::Section, Settings::Database::ARCHIVE_GDB, Settings::DefaultGdb));

@@ -7,7 +7,6 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
-#include "platform/gui/FormFont.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,7 +27,7 @@ constexpr int kYearsListed = 20;
 
 } // namespace
 
-TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
+TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formFont, QWidget* parent)
     : QDialog(parent), SettingsFile(settingsFile)
 {
     setObjectName(QStringLiteral("dlgArchiveGDB"));
@@ -38,7 +37,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(358, 110);
     // The same font as the main window's, as on the platform the dialog was designed for.
-    setFont(tarvik::formFont(11));
+    setFont(formFont);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -51,16 +50,26 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent)
     Label1 = new QLabel(tr("Path : "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 16);
-    Label1->adjustSize();
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
     ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
     ComboBox1->setGeometry(16, 32, 329, 21);
-    ComboBox1->setFont(tarvik::formFont(11));
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox, QComboBox QAbstractItemView { background-color: #0000ff; "
-                                            "color: #ffffff; }"));
+    ComboBox1->setFont(formFont);
+    // Solid blue with white text, as designed; a style's own shading would pale the blue. The focus
+    // frame is drawn in the window's text colour, which stands out against the window around it.
+    ComboBox1->setStyleSheet(QStringLiteral(
+        "QComboBox { background: #0000ff; color: #ffffff; border: 1px solid palette(dark); padding: 1px 4px; }"
+        "QComboBox:focus { border: 2px solid palette(window-text); padding: 0px 3px; }"
+        "QComboBox::drop-down { width: 16px; border-left: 1px solid #8080ff; }"
+        "QComboBox::down-arrow { image: url(:/glyphs/arrow.png); }"
+        "QComboBox QAbstractItemView { background: #0000ff; color: #ffffff; selection-background-color: #ffffff;"
+        " selection-color: #0000ff; }"));
+
+    // The caption names the list for assistive technology; the list's own name is its current item.
+    Label1->setBuddy(ComboBox1);
+    Label1->adjustSize();
 
     OKBtn = new QPushButton(tr("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

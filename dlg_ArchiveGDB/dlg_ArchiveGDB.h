@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QFont;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -19,7 +20,8 @@ class TdlgArchiveGDB : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TdlgArchiveGDB(tarvik::IniFile& settingsFile, QWidget* parent = nullptr);
+    // `formFont` is the font of the form that opens the dialog.
+    TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formFont, QWidget* parent = nullptr);
 
 private:
     void FormCreate();

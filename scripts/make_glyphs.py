@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the button glyphs, a green check mark and a red cross, as ConfigureTools/glyphs/*.png at
-16 x 16 and, for screens at twice the density, 32 x 32 (pure Python, no libraries).
+"""Draws the button glyphs, a green check mark and a red cross, and the archive list's white arrow, as
+ConfigureTools/glyphs/*.png at 16 x 16 and, for screens at twice the density, 32 x 32 (pure Python, no
+libraries).
 
 Usage: scripts/make_glyphs.py [output folder]
 """
@@ -24,6 +25,13 @@ GLYPHS = {
         "edge": (128, 28, 28),
         "top": (236, 120, 110),
         "bottom": (200, 52, 48),
+    },
+    # White on the list's blue: the edge too.
+    "arrow": {
+        "strokes": [[(4.5, 6.5), (8.0, 10.0), (11.5, 6.5)]],
+        "edge": (255, 255, 255),
+        "top": (255, 255, 255),
+        "bottom": (255, 255, 255),
     },
 }
 EDGE_HALF_WIDTH = 2.1

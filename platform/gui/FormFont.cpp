@@ -18,8 +18,6 @@ namespace tarvik {
 namespace {
 
 bool fallbackOnly = false;
-// What fitCaptions took off the designed sizes, in pixels.
-int reduction = 0;
 // A form's font is made no smaller than this to fit its captions.
 constexpr int kSmallestPixelSize = 8;
 
@@ -66,13 +64,17 @@ int rightLimit(const QWidget* control)
     return limit;
 }
 
-// The width at which the caption is whole: for a check box or radio button, its text fills the part of
-// the control that the style draws the text in.
+// The width at which the caption is whole: a label's text advances across its contents (its size hint
+// rounds a fraction of a pixel up to a whole one); for a check box or radio button, its text fills the
+// part of the control that the style draws the text in.
 int wholeWidth(const QWidget* caption)
 {
-    const auto* button = qobject_cast<const QAbstractButton*>(caption);
-    if (!button)
-        return caption->sizeHint().width();
+    if (const auto* label = qobject_cast<const QLabel*>(caption)) {
+        const QMargins margins = label->contentsMargins();
+        return label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() +
+               2 * label->margin();
+    }
+    const auto* button = static_cast<const QAbstractButton*>(caption);
     if (button->text().isEmpty())
         return 0;
     QStyleOptionButton option;
@@ -122,20 +124,23 @@ bool titleFits(const QGroupBox* group)
 QFont formFont(int pixelHeight)
 {
     QStringList families;
-    if (!fallbackOnly)
-        families << QStringLiteral("Liberation Sans") << QStringLiteral("Arial");
+    // Fonts with the widths of the one the forms were laid out for, before any other sans-serif; for
+    // "Arial" fontconfig names whichever it knows to have them.
+    if (!fallbackOnly) {
+        families << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans")
+                 << QStringLiteral("Nimbus Sans L") << QStringLiteral("Arimo") << QStringLiteral("Arial");
+    }
     families << QStringLiteral("sans-serif");
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(pixelHeight - reduction, 1));
+    font.setPixelSize(pixelHeight);
     return font;
 }
 
 void useFallbackFormFont(bool fallback)
 {
     fallbackOnly = fallback;
-    reduction = 0;
 }
 
 void fitCaptions(QWidget* form)
@@ -157,7 +162,6 @@ void fitCaptions(QWidget* form)
     while (!everythingFits() && font.pixelSize() > kSmallestPixelSize) {
         font.setPixelSize(font.pixelSize() - 1);
         form->setFont(font);
-        ++reduction;
     }
 
     // Where there is room, a control gets the width its style asks for (the focus frame around the text).

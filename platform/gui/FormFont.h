@@ -7,13 +7,12 @@ class QWidget;
 namespace tarvik {
 
 // The forms' font, `pixelHeight` pixels high: a sans-serif whose widths match the font the forms were
-// laid out for (Liberation Sans where installed), else the system's sans-serif. When fitCaptions had to
-// make a form's font smaller, every font asked for afterwards is smaller by as much, so that the forms
-// share one font.
+// laid out for (Liberation Sans, else Nimbus Sans, Arimo or what fontconfig gives for Arial), else the
+// system's sans-serif. A form opened from
+// another takes that form's font instead, which fitCaptions may have made smaller.
 QFont formFont(int pixelHeight);
 
-// For tests: choose the forms' font as on a machine without Liberation Sans (or as usual again), each
-// time starting afresh at the designed sizes.
+// For tests: choose the forms' font as on a machine without any font of those widths (or as usual again).
 void useFallbackFormFont(bool fallback);
 
 // Shows every caption of `form` whole: widens each label, check box and radio button whose caption does

@@ -1,6 +1,7 @@
 // The forms' font, and captions widened or drawn smaller so that they are shown whole.
 #include "platform/gui/FormFont.h"
 #include "platform/gui/Widgets.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -66,8 +67,11 @@ void TestFormFont::families()
 {
     QFETCH(bool, fallback);
     tarvik::useFallbackFormFont(fallback);
+    const QString widths = testsupport::widthsFontFamily();
+    if (widths.isEmpty())
+        QSKIP("No font with the forms' widths is installed");
     const QFontInfo font(tarvik::formFont(11));
-    QCOMPARE(font.family() == QLatin1String("Liberation Sans"), !fallback);
+    QCOMPARE(font.family().startsWith(widths), !fallback);
     QCOMPARE(font.pixelSize(), 11);
 }
 
@@ -173,9 +177,7 @@ void TestFormFont::fontMadeSmaller()
         QVERIFY(caption->geometry().right() < colon->x());
         QCOMPARE(caption->size(), caption->sizeHint());
     }
-    // The forms created afterwards share the smaller font, until it starts afresh.
-    QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), size);
-    tarvik::useFallbackFormFont(false);
+    // Only the form's own font is made smaller; a form opened from it is given that font.
     QCOMPARE(QFontInfo(tarvik::formFont(11)).pixelSize(), 11);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
@@ -431,13 +432,13 @@ void TestWidgets::bitBtnClick()
         throw Exception(QStringLiteral("Unable to write to /x/Register.ini"));
     });
 
-    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QVERIFY_THROWS_EXCEPTION(Exception, button.clickUnguarded());
     QCOMPARE(runs, 1);
     QVERIFY(boxes.boxes().isEmpty());
 
     // A hidden button is clicked by code all the same.
     button.hide();
-    QVERIFY_THROWS_EXCEPTION(Exception, button.Click());
+    QVERIFY_THROWS_EXCEPTION(Exception, button.clickUnguarded());
     QCOMPARE(runs, 2);
 
     button.show();
@@ -597,13 +598,18 @@ void TestWidgets::pasteKeepsFirstLine()
         break;
     case PasteBy::ContextMenu: {
         clipboard->setText(pasted);
-        const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        // The menu the user opens on the field, and its Paste picked.
+        QContextMenuEvent opening(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &opening);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
         const QList<QAction*> actions = menu->actions();
         const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
             return action->text().startsWith(QLatin1String("&Paste"));
         });
         QVERIFY(paste != actions.end());
         (*paste)->trigger();
+        menu->close();
         break;
     }
     case PasteBy::MiddleClick:
@@ -616,6 +622,10 @@ void TestWidgets::pasteKeepsFirstLine()
     // Whoever listens to the user's edits hears only the one line.
     QVERIFY(!edited.isEmpty());
     QCOMPARE(edited.constLast().constFirst().toString(), after);
+
+    // One Ctrl+Z takes the whole paste back, as in a field that kept every line.
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), before);
 }
 
 void TestWidgets::boxesShowPlainText_data()

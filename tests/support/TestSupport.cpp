@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
@@ -101,6 +102,15 @@ struct stat statOf(const QString& name)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString widthsFontFamily()
+{
+    for (const char* family : {"Liberation Sans", "Nimbus Sans", "Arimo"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            return QString::fromLatin1(family);
+    }
+    return {};
 }
 
 } // namespace testsupport

@@ -64,4 +64,8 @@ struct stat statOf(const QString& name);
 // Every name in `folder`, hidden ones included, sorted.
 QStringList entries(const QString& folder);
 
+// The first installed of the fonts with the widths the forms were laid out for, in the order the forms
+// prefer them; empty when none is.
+QString widthsFontFamily();
+
 } // namespace testsupport

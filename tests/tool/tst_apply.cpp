@@ -149,7 +149,7 @@ void TestApply::reportStepWritesKeysInOrder()
     TfrmConfigTools* window = installation.window.get();
     window->dedtMisc->setText(QString());
     QFile::remove(installation.folder.settingsFileName());
-    window->BitBtn1->Click();
+    window->BitBtn1->clickUnguarded();
     const QString pf = installation.pf();
     QCOMPARE(QString::fromUtf8(installation.folder.settings()),
              QStringLiteral("[REPORT]\r\nANALYSIS=%1/Reports/Analysis\r\nFORM=%1/Reports/Form\r\n"
@@ -195,7 +195,7 @@ void TestApply::pictureAndLogStep()
     window->CheckBox1->setChecked(true);
     window->CheckBox3->setChecked(true);
     QFile::remove(installation.folder.settingsFileName());
-    window->BitBtn3->Click();
+    window->BitBtn3->clickUnguarded();
     QCOMPARE(QString::fromUtf8(installation.folder.settings()), expected);
 }
 
@@ -208,7 +208,7 @@ void TestApply::moduleStepWritesKeysInOrder()
     window->edtSetupini->setText(QStringLiteral("/etc/Setup.ini"));
     window->ComboBox1->setCurrentIndex(-1);
     QFile::remove(installation.folder.settingsFileName());
-    window->BitBtn4->Click();
+    window->BitBtn4->clickUnguarded();
     QCOMPARE(QString::fromUtf8(installation.folder.settings()),
              QStringLiteral("[APPLICATION_LINK]\r\nBACKUP_SYSTEM=0\r\nDATA_INITIATION=1\r\nMOBILE_MESSAGER=0\r\n"
                             "PATCH_MASTER=0\r\nPOLLING_MODULE=0\r\nHOUSE_KEEPING=1\r\n"
@@ -223,7 +223,7 @@ void TestApply::databaseStepWritesSectionAndAliases()
     window->CheckBox17->setChecked(true);
     window->cbPurgeLocalC->setChecked(true);
     installation.folder.writeSettings("[DATABASE]\r\nTRAINAPP_SERVER=kept\r\n");
-    window->bbtnDatabase->Click();
+    window->bbtnDatabase->clickUnguarded();
     const QString pf = installation.pf();
     QCOMPARE(
         QString::fromUtf8(installation.folder.settings()),
@@ -267,7 +267,7 @@ void TestApply::remoteServerLocationTexts()
     window->rBtnOS0->setChecked(false);
     window->rBtnOS0->setAutoExclusive(true);
     installation.folder.writeSettings("[DATABASE]\r\nOS_SERVER=7\r\nTARVAPP_SERVER=main\r\n");
-    window->bbtnDatabase->Click();
+    window->bbtnDatabase->clickUnguarded();
     QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("DATABASE_SERVER")),
              QStringLiteral("REMOTE"));
     QCOMPARE(installation.read(QStringLiteral("DATABASE"), QStringLiteral("DEFAULT")), QStringLiteral("T"));

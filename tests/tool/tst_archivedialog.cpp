@@ -4,6 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FormFont.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using testsupport::BoxRecorder;
@@ -37,6 +40,7 @@ private Q_SLOTS:
 
     void layout();
     void focusAndTabOrder();
+    void listColours();
 
     void list_data();
     void list();
@@ -152,7 +156,7 @@ QString TestArchiveDialog::archiveGdb() const
 
 QPointer<TdlgArchiveGDB> TestArchiveDialog::createDialog()
 {
-    auto* dialog = new TdlgArchiveGDB(*m_settings);
+    auto* dialog = new TdlgArchiveGDB(*m_settings, tarvik::formFont(11));
     dialog->open();
     return dialog;
 }
@@ -245,6 +249,60 @@ void TestArchiveDialog::focusAndTabOrder()
     QCOMPARE(QApplication::focusWidget(), combo(dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), ok);
+
+    dialog->reject();
+    QVERIFY(freed(dialog));
+}
+
+namespace {
+// The contrast of two colours as the web's accessibility guidelines reckon it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+} // namespace
+
+// The closed list is solid blue with white text, and its focus frame stands out from the window.
+void TestArchiveDialog::listColours()
+{
+    writeSettings({});
+    QPointer<TdlgArchiveGDB> dialog = createDialog();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QComboBox* list = combo(dialog);
+    const QImage unfocused = list->grab().toImage();
+
+    // Every pixel of the text's area is the blue or lighter than it, and the lightest is the text's white.
+    const QRect text = QRect(QPoint(0, 0), list->size()).adjusted(3, 3, -20, -3);
+    QColor lightest = Qt::blue;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            const QColor pixel = unfocused.pixelColor(x, y);
+            QVERIFY2(pixel.blue() >= 250, qPrintable(pixel.name()));
+            if (pixel.lightness() > lightest.lightness())
+                lightest = pixel;
+        }
+    }
+    QCOMPARE(unfocused.pixelColor(text.topLeft()), QColor(Qt::blue));
+    // Smoothed edges leave the small text few pixels of pure white.
+    QVERIFY2(lightest.red() >= 240 && lightest.green() >= 240, qPrintable(lightest.name()));
+    QVERIFY(contrast(Qt::blue, lightest) >= 4.5);
+
+    list->setFocus(Qt::TabFocusReason);
+    const QImage focused = list->grab().toImage();
+    const QPoint edge(list->width() / 2, 0);
+    const QColor window = dialog->palette().color(QPalette::Window);
+    QVERIFY(focused.pixelColor(edge) != unfocused.pixelColor(edge));
+    QVERIFY2(contrast(focused.pixelColor(edge), window) >= 3.0, qPrintable(focused.pixelColor(edge).name()));
+    QVERIFY(contrast(focused.pixelColor(edge + QPoint(0, 1)), window) >= 3.0);
 
     dialog->reject();
     QVERIFY(freed(dialog));
@@ -658,7 +716,7 @@ void TestArchiveDialog::execAsTheOpenerDoes()
     makeFolders({QStringLiteral("purge/2024")});
     BoxRecorder boxes;
 
-    QPointer<TdlgArchiveGDB> dialog = new TdlgArchiveGDB(*m_settings);
+    QPointer<TdlgArchiveGDB> dialog = new TdlgArchiveGDB(*m_settings, tarvik::formFont(11));
     QTimer::singleShot(0, dialog, [dialog] { clickOk(dialog); });
     dialog->exec();
     QVERIFY(freed(dialog));

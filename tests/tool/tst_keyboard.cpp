@@ -2,13 +2,18 @@
 // where the focus goes when the window shows itself, and the names fields are announced by.
 #include "support/WindowFixture.h"
 
+#include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
+#include "platform/core/IniFile.h"
 #include "platform/gui/Widgets.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <utility>
@@ -25,6 +30,13 @@ private Q_SLOTS:
     void restoringKeepsTheFocus();
     void accessibleNames_data();
     void accessibleNames();
+    void accessibleTree_data();
+    void accessibleTree();
+    void browseButtonNames();
+    void archiveListLabelled();
+    void hiddenPagesStayHidden_data();
+    void hiddenPagesStayHidden();
+    void hiddenTabPressedByAssistiveTechnology();
 };
 
 namespace {
@@ -223,8 +235,9 @@ void TestKeyboard::accessibleNames_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    auto row = [](const char* control, const char* name) {
-        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name);
+    QTest::addColumn<int>("role"); // -1: any
+    auto row = [](const char* control, const char* name, int role = -1) {
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(name) << role;
     };
     row("DirLocalC", "GDB Database Path");
     row("edtTrainHisR", "- GDB History File");
@@ -240,12 +253,22 @@ void TestKeyboard::accessibleNames_data()
     row("ComboBox1", "Please Select");
     row("edtSetupini", "Setup Ini Path");
     row("CheckBox13", "Patch Master");
+    // Groups and page controls are named by their own caption, never by the group around them; the
+    // progress bar by the label above it.
+    row("rgServer", "Interbase Server", QAccessible::Grouping);
+    row("rgDatabase", "Interbase GDB Selection", QAccessible::Grouping);
+    row("gbDatabase", "Interbase GDB", QAccessible::Grouping);
+    row("GroupBox8", "Default Language ", QAccessible::Grouping);
+    row("RadioGroup1", "", QAccessible::Grouping);
+    row("PageControl3", "", QAccessible::Client);
+    row("ProgressBar1", "Update Progressing", QAccessible::ProgressBar);
 }
 
 void TestKeyboard::accessibleNames()
 {
     QFETCH(QString, control);
     QFETCH(QString, name);
+    QFETCH(int, role);
     testsupport::ProgramFolderFixture folder;
     folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
     const auto window = folder.openWindow();
@@ -263,6 +286,217 @@ void TestKeyboard::accessibleNames()
     } else {
         QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+    if (role >= 0)
+        QCOMPARE(int(accessible->role()), role);
+}
+
+namespace {
+// The widgets of the interfaces below `root`.
+void collectWidgets(QAccessibleInterface* root, QList<QWidget*>& widgets)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (!child)
+            continue;
+        if (child->object() && child->object()->isWidgetType())
+            widgets.append(static_cast<QWidget*>(child->object()));
+        // A tab bar's parts are the toolkit's: its scroll buttons, hidden while every tab fits.
+        if (!qobject_cast<QTabBar*>(child->object()))
+            collectWidgets(child, widgets);
+    }
+}
+
+QString labelOf(QAccessibleInterface* accessible)
+{
+    const auto labels = accessible->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+} // namespace
+
+void TestKeyboard::accessibleTree_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("local server") << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=T\r\n" + Reports;
+    QTest::newRow("remote server") << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\n" + Reports;
+}
+
+// The window is a frame named by its title, its caption strip is read as its text, and what is hidden
+// is not in the tree at all.
+void TestKeyboard::accessibleTree()
+{
+    QFETCH(QByteArray, settings);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+
+    QList<QWidget*> widgets;
+    collectWidgets(accessible, widgets);
+    QVERIFY(widgets.contains(window->CoolMenuLabel1));
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(window->CoolMenuLabel1);
+    QCOMPARE(strip->role(), QAccessible::StaticText);
+    QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Tarvik POS Registration"));
+    QVERIFY(widgets.contains(window->DirZeroPath));
+    QStringList hidden;
+    for (const QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(window.get()))
+            hidden << widget->objectName() + QLatin1Char(' ') + QLatin1String(widget->metaObject()->className());
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    for (const QWidget* step : {static_cast<QWidget*>(window->bbtnDatabase), static_cast<QWidget*>(window->BitBtn1),
+                                static_cast<QWidget*>(window->BitBtn3), static_cast<QWidget*>(window->BitBtn4)})
+        QVERIFY(!widgets.contains(step));
+}
+
+// Each browse button is named by its row's caption.
+void TestKeyboard::browseButtonNames()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + Reports);
+    const auto window = folder.openWindow();
+    QStringList names;
+    for (tarvik::ButtonEdit* field : window->findChildren<tarvik::ButtonEdit*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field->button());
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        if (field->buttonWidth() > 0)
+            QCOMPARE(name, QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name));
+        names << name;
+    }
+    QVERIFY(names.contains(QStringLiteral("GDB Database Path")));
+    QVERIFY(names.contains(QStringLiteral("Monthly Purge To Path")));
+    QVERIFY(names.contains(QStringLiteral("Setup Ini Path")));
+    QVERIFY(!names.contains(QStringLiteral("...")));
+}
+
+// The archive dialog's list is labelled by its caption and named by its current item.
+void TestKeyboard::archiveListLabelled()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT_SERVER=C\r\nTARV_PURGE_PATH=/srv/db\r\n");
+    tarvik::IniFile settings(folder.settingsFileName());
+    TdlgArchiveGDB dialog(settings, tarvik::formFont(11));
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(labelOf(accessible), QStringLiteral("Path : /srv/db"));
+    QCOMPARE(accessible->text(QAccessible::Name), list->currentText());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
+}
+
+// What the user does to turn a page: a key on a control, or the wheel over a tab bar.
+struct Turn
+{
+    QString control;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    int wheel = 0;
+};
+Q_DECLARE_METATYPE(Turn)
+
+void TestKeyboard::hiddenPagesStayHidden_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<Turn>("turn");
+    QTest::addColumn<int>("mainPage");
+
+    const QByteArray localMain = "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports;
+    const QByteArray remoteMain =
+        "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\nOS_SERVER=0\r\n" + Reports;
+    const QByteArray remoteTraining =
+        "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nOS_SERVER=0\r\n" + Reports;
+    const auto key = [](const char* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return Turn{QString::fromLatin1(control), key, modifiers, 0};
+    };
+    const auto wheel = [](const char* control, int steps) { return Turn{QString::fromLatin1(control), {}, {}, steps}; };
+    // Ctrl+Tab within an inner page turns the window's pages.
+    QTest::newRow("Ctrl+Tab in the server address")
+        << remoteMain << key("edtServerName", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Shift+Tab in the server address")
+        << remoteMain << key("edtServerName", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier) << 2;
+    QTest::newRow("Ctrl+Tab in a set path") << localMain << key("DirLocalC", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab on a set's tab bar")
+        << localMain << key("PageControl2", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab on the server kind's tab bar")
+        << remoteTraining << key("PageControl3", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab below the inner pages")
+        << localMain << key("DirZeroPath", Qt::Key_Tab, Qt::ControlModifier) << 1;
+    QTest::newRow("Right on a set's tab bar") << localMain << key("PageControl2", Qt::Key_Right) << 0;
+    QTest::newRow("Left on a set's tab bar") << remoteTraining << key("PageControl4", Qt::Key_Left) << 0;
+    QTest::newRow("Right on the server kind's tab bar") << localMain << key("PageControl3", Qt::Key_Right) << 0;
+    QTest::newRow("Left on the server kind's tab bar") << remoteMain << key("PageControl3", Qt::Key_Left) << 0;
+    QTest::newRow("wheel down on a set's tab bar") << localMain << wheel("PageControl2", -1) << 0;
+    QTest::newRow("wheel up on a set's tab bar") << remoteTraining << wheel("PageControl4", 1) << 0;
+    QTest::newRow("wheel down on the server kind's tab bar") << localMain << wheel("PageControl3", -1) << 0;
+    QTest::newRow("wheel up on the server kind's tab bar") << remoteMain << wheel("PageControl3", 1) << 0;
+    // The window's own pages all turn.
+    QTest::newRow("Right on the window's tab bar") << localMain << key("PageControl1", Qt::Key_Right) << 1;
+    QTest::newRow("wheel down on the window's tab bar") << localMain << wheel("PageControl1", -1) << 1;
+}
+
+void TestKeyboard::hiddenPagesStayHidden()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(Turn, turn);
+    QFETCH(int, mainPage);
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings(settings);
+    const auto window = folder.openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QList<tarvik::PageControl*> controls = window->findChildren<tarvik::PageControl*>();
+    QList<QWidget*> shownBefore;
+    for (const tarvik::PageControl* control : controls)
+        shownBefore.append(control->currentWidget());
+
+    QWidget* target = window->findChild<QWidget*>(turn.control);
+    QVERIFY(target);
+    if (auto* pages = qobject_cast<QTabWidget*>(target))
+        target = pages->tabBar();
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (turn.wheel != 0) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QWheelEvent event(at, target->mapToGlobal(at), {}, QPoint(0, turn.wheel * QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    } else {
+        QTest::keyClick(target, turn.key, turn.modifiers);
+    }
+
+    QCOMPARE(window->PageControl1->currentIndex(), mainPage);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const tarvik::PageControl* control = controls.at(i);
+        if (control == window->PageControl1)
+            continue;
+        QVERIFY2(control->currentWidget() == shownBefore.at(i), qPrintable(control->objectName()));
+        QVERIFY(control->isTabVisible(control->currentIndex()));
+        for (int page = 0; page < control->count(); ++page) {
+            if (!control->isTabVisible(page))
+                QVERIFY2(!control->widget(page)->isVisible(), qPrintable(control->widget(page)->objectName()));
+        }
+    }
+}
+
+// A screen reader lists a hidden tab too; pressing it shows no hidden page.
+void TestKeyboard::hiddenTabPressedByAssistiveTechnology()
+{
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports);
+    const auto window = folder.openWindow();
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(window->PageControl2->tabBar());
+    QAccessibleInterface* hidden = nullptr;
+    for (int i = 0; i < tabs->childCount(); ++i) {
+        if (tabs->child(i)->text(QAccessible::Name) == QLatin1String("Training GDB"))
+            hidden = tabs->child(i);
+    }
+    QVERIFY(hidden && hidden->actionInterface());
+    hidden->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window->PageControl2->currentWidget(), window->TabSheet5);
+    QVERIFY(!window->TabSheet6->isVisible());
+    QVERIFY(window->TabSheet5->isVisible());
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -1,5 +1,6 @@
 // The main window's layout: names, kinds, places, captions and design states.
 // With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font.
+#include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
@@ -41,7 +42,8 @@ private Q_SLOTS:
     void snapshots();
 
 private:
-    // The forms' two fonts: Liberation Sans, and the system's sans-serif where it is missing.
+    // The forms' two fonts: Liberation Sans or one with its widths, and the system's sans-serif where none is
+    // installed.
     static void fontRows();
     std::unique_ptr<testsupport::ProgramFolderFixture> m_folder;
     std::unique_ptr<TfrmConfigTools> m_window;
@@ -372,13 +374,40 @@ QStringList captionFaults(QWidget* root)
     }
     return faults;
 }
+
+// One line for each control shown in a group of `root` that the group's own drawing (its frame and
+// caption, without its controls) runs through.
+QStringList frameFaults(QWidget* root)
+{
+    QStringList faults;
+    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
+        if (!group->isVisible())
+            continue;
+        QImage drawing(group->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (const QWidget* child : shownChildren(group)) {
+            const QRect place = child->geometry().intersected(drawing.rect());
+            int drawn = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x)
+                    drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+            }
+            if (drawn > 0)
+                faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
+                              .arg(nameOf(group), nameOf(child))
+                              .arg(drawn);
+        }
+    }
+    return faults;
+}
 } // namespace
 
 void TestLayout::fontRows()
 {
     QTest::addColumn<bool>("fallback");
     QTest::newRow("shipped font") << false;
-    QTest::newRow("fallback sans-serif, no Liberation Sans") << true;
+    QTest::newRow("fallback sans-serif, no font of the design's widths") << true;
 }
 
 void TestLayout::captionsWhole_data()
@@ -386,6 +415,7 @@ void TestLayout::captionsWhole_data()
     fontRows();
 }
 
+// Every caption whole, and no group's frame runs through its controls.
 void TestLayout::captionsWhole()
 {
     QFETCH(bool, fallback);
@@ -396,10 +426,13 @@ void TestLayout::captionsWhole()
                          "TARV_PURGE_PATH=/srv/tarvik/Db\r\n");
     const auto window = folder.openWindow();
     const QFontInfo font(window->font());
+    const QString widths = testsupport::widthsFontFamily();
     if (fallback) {
-        QVERIFY(font.family() != QLatin1String("Liberation Sans"));
+        QVERIFY(widths.isEmpty() || !font.family().startsWith(widths));
     } else {
-        QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        // Where Liberation Sans is missing, a font with its widths fits every caption at the designed size.
+        QVERIFY2(!widths.isEmpty(), "no font with the forms' widths is installed");
+        QVERIFY2(font.family().startsWith(widths), qPrintable(font.family()));
         QCOMPARE(font.pixelSize(), 11);
     }
     qInfo("form font: %s, %d pixels", qPrintable(font.family()), font.pixelSize());
@@ -414,13 +447,13 @@ void TestLayout::captionsWhole()
             window->rgDatabase->setItemIndex(set);
             for (int page = 0; page < window->PageControl1->count(); ++page) {
                 window->PageControl1->setCurrentIndex(page);
-                faults << captionFaults(window.get());
+                faults << captionFaults(window.get()) << frameFaults(window.get());
             }
         }
     }
 
     tarvik::IniFile settings(folder.settingsFileName());
-    const auto dialog = std::make_unique<TdlgArchiveGDB>(settings);
+    const auto dialog = std::make_unique<TdlgArchiveGDB>(settings, window->font());
     dialog->show();
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
     QCOMPARE(label->text(), QStringLiteral("Path : /srv/tarvik/Db"));
