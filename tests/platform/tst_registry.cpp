@@ -321,7 +321,7 @@ private Q_SLOTS:
     {
         const QByteArray hive = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"y\"\r\n";
         writeAll(m_machine, hive);
-        QVERIFY(QFile::setPermissions(m_machine, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther)); // 0444
+        QVERIFY(m_hives.setReadOnly(RootKey::LocalMachine));
 
         Registry full;
         full.setRootKey(RootKey::LocalMachine);
