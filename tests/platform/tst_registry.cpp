@@ -319,8 +319,9 @@ private Q_SLOTS:
 
     void fullAccessNeedsWritableHive()
     {
-        const QByteArray hive = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"y\"\r\n";
-        writeAll(m_machine, hive);
+        const QByteArray hive =
+            testsupport::hiveText(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software\\A"), {"\"x\"=\"y\""});
+        m_hives.write(RootKey::LocalMachine, hive);
         QVERIFY(m_hives.setReadOnly(RootKey::LocalMachine));
 
         Registry full;
