@@ -98,7 +98,7 @@ private Q_SLOTS:
         if (!hive.isEmpty())
             m_hives.write(tarvik::RootKey::CurrentUser, hive);
         if (hiveReadOnly)
-            QVERIFY(QFile::setPermissions(m_hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(m_hives.setReadOnly(tarvik::RootKey::CurrentUser));
         if (folderExists) {
             QVERIFY(QDir().mkpath(m_folder));
             testsupport::writeAll(m_folder + QStringLiteral("/tarvik-registration_de.qm"), languageFile);

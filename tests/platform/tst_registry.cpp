@@ -319,9 +319,10 @@ private Q_SLOTS:
 
     void fullAccessNeedsWritableHive()
     {
-        const QByteArray hive = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"y\"\r\n";
-        writeAll(m_machine, hive);
-        QVERIFY(QFile::setPermissions(m_machine, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther)); // 0444
+        const QByteArray hive =
+            testsupport::hiveText(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software\\A"), {"\"x\"=\"y\""});
+        m_hives.write(RootKey::LocalMachine, hive);
+        QVERIFY(m_hives.setReadOnly(RootKey::LocalMachine));
 
         Registry full;
         full.setRootKey(RootKey::LocalMachine);

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -48,6 +51,18 @@ void HiveFiles::write(tarvik::RootKey root, const QByteArray& text) const
 {
     QDir().mkpath(QFileInfo(fileName(root)).path());
     writeAll(fileName(root), text);
+}
+
+bool HiveFiles::setReadOnly(tarvik::RootKey root) const
+{
+    return QFile::setPermissions(fileName(root), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+bool HiveFiles::giveTo(tarvik::RootKey root, uid_t user, gid_t group) const
+{
+    // The temporary folder is made for its owner alone; the user hive's folders below it are not.
+    return ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0 &&
+           ::chown(QFile::encodeName(fileName(root)).constData(), user, group) == 0;
 }
 
 void HiveFiles::reset() const

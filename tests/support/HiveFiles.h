@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 namespace testsupport {
 
 // Both registry hives as files in a temporary folder, for the lifetime of the object: the
@@ -28,6 +30,11 @@ public:
 
     // Writes the hive of `root` whole, making its folder when missing.
     void write(tarvik::RootKey root, const QByteArray& text) const;
+    // Leaves the hive of `root` readable by everyone and writable by no one (0444).
+    bool setReadOnly(tarvik::RootKey root) const;
+    // Makes `user` and `group` own the hive of `root` and lets every account reach its folder, for
+    // a test that runs the registry as another account.
+    bool giveTo(tarvik::RootKey root, uid_t user, gid_t group) const;
     // Removes both hives and everything else the folder holds, and points the registry at them
     // again: for the next row of a test.
     void reset() const;

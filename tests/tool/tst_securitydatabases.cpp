@@ -1,6 +1,7 @@
 #include "ConfigureTools/SecurityDatabases.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Application.h"
+#include "support/HiveFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -18,7 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using tarvik::RootKey;
 using testsupport::entries;
+using testsupport::hexList;
+using testsupport::hiveText;
 using testsupport::readAll;
 using testsupport::statOf;
 using testsupport::writeAll;
@@ -36,14 +40,12 @@ void writeFile(const QString& fileName, const QByteArray& data, const QDateTime&
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-QByteArray hex2(const QString& text)
+// The machine hive with InterBase's key and its root folder, `rootDirectory` as the file holds it.
+QByteArray interbaseHive(const QByteArray& rootDirectory)
 {
-    QByteArrayList items;
-    for (const QChar c : text + QChar(0)) {
-        items.append(QByteArray::number(c.unicode() & 0xff, 16).rightJustified(2, '0'));
-        items.append(QByteArray::number(c.unicode() >> 8, 16).rightJustified(2, '0'));
-    }
-    return "hex(2):" + items.join(',');
+    return hiveText(QStringLiteral("HKEY_LOCAL_MACHINE"),
+                    QStringLiteral("Software\\Borland\\Interbase\\CurrentVersion"),
+                    {"\"RootDirectory\"=" + rootDirectory});
 }
 
 // The server's account, which exists nowhere but in these tests' files.
@@ -58,31 +60,15 @@ class TestSecurityDatabases : public QObject
 
 private:
     QTemporaryDir m_dir;
+    testsupport::HiveFiles m_hives;
     QString m_previousCurrent;
     QString m_cwd;
-    QString m_ib;
-    QString m_hive;
+    const QString m_ib = path("ib");
+    // InterBase installed in m_ib.
+    const QByteArray m_interbaseHive = interbaseHive('"' + m_ib.toUtf8() + "/\"");
     SecurityDatabaseFolders m_folders;
 
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
-
-    void writeHive(const QString& rootValue, bool readOnly)
-    {
-        if (rootValue == "no hive")
-            return;
-        QByteArray hive = "Windows Registry Editor Version 5.00\r\n\r\n";
-        if (rootValue == "no key") {
-            hive += "[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase]\r\n\"Version\"=\"6\"\r\n";
-        } else {
-            QString line = rootValue;
-            line.replace("{ib-hex2}", QString::fromLatin1(hex2(m_ib + "/")));
-            line.replace("{ib}", m_ib);
-            hive += "[HKEY_LOCAL_MACHINE\\Software\\Borland\\Interbase\\CurrentVersion]\r\n" + line.toUtf8() + "\r\n";
-        }
-        writeAll(m_hive, hive);
-        if (readOnly)
-            QVERIFY(QFile::setPermissions(m_hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    }
 
     QString run()
     {
@@ -105,24 +91,22 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_hives.isValid());
+        m_hives.reset();
         for (const QString& folder : QDir(m_dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             QVERIFY(QDir(path(folder)).removeRecursively());
-        QFile::remove(path("machine.reg"));
         m_cwd = path("cwd");
-        m_ib = path("ib");
-        m_hive = path("machine.reg");
         m_folders = {path("fb15") + "/", path("fb20") + "/"};
         QVERIFY(QDir().mkpath(m_cwd));
         QVERIFY(QDir().mkpath(m_ib));
         QVERIFY(QDir::setCurrent(m_cwd));
-        qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(m_hive));
     }
 
     void cleanup() { QDir::setCurrent(m_previousCurrent); }
 
     void install_data()
     {
-        QTest::addColumn<QString>("rootValue");
+        QTest::addColumn<QByteArray>("hive");
         QTest::addColumn<bool>("hiveReadOnly");
         QTest::addColumn<QStringList>("serverFiles");
         QTest::addColumn<QStringList>("sourceFiles");
@@ -134,7 +118,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ibInstalled");
         QTest::addColumn<QStringList>("fbInstalled");
 
-        const QString root = "\"RootDirectory\"=\"{ib}/\"";
+        const QByteArray root = m_interbaseHive;
+        const QByteArray ibFolder = m_ib.toUtf8();
         const QStringList all = {"isc4.gdb", "Security.fdb", "Security2.fdb"};
         const QStringList ib = {"isc4.gdb"};
         const QStringList fbFolders = {"fb15", "fb20"};
@@ -157,24 +142,26 @@ private Q_SLOTS:
         QTest::newRow("no source file") << root << false << ib << none << false << none << QString() << none
                                         << QString() << false << none;
         QTest::newRow("root without trailing / names files beside the folder")
-            << "\"RootDirectory\"=\"{ib}\"" << false << ib << ib << false << none << QString() << none << QString()
-            << false << none;
+            << interbaseHive('"' + ibFolder + '"') << false << ib << ib << false << none << QString() << none
+            << QString() << false << none;
         QTest::newRow("root with blanks and control characters around")
-            << "\"RootDirectory\"=\" \t{ib}/\x01 \"" << false << ib << ib << false << none << QString() << updated
-            << "isc4.1" << true << none;
-        QTest::newRow("root as expandable string") << "\"RootDirectory\"={ib-hex2}" << false << ib << ib << false
-                                                   << none << QString() << updated << "isc4.1" << true << none;
-        QTest::newRow("empty root directory") << "\"RootDirectory\"=\"  \"" << false << ib << ib << false << none
+            << interbaseHive("\" \t" + ibFolder + "/\x01 \"") << false << ib << ib << false << none << QString()
+            << updated << "isc4.1" << true << none;
+        QTest::newRow("root as expandable string")
+            << interbaseHive("hex(2):" + hexList(ibFolder + "/" + '\0')) << false << ib << ib << false << none
+            << QString() << updated << "isc4.1" << true << none;
+        QTest::newRow("empty root directory") << interbaseHive("\"  \"") << false << ib << ib << false << none
                                               << QString() << none << QString() << false << none;
         QTest::newRow("missing key: InterBase skipped, Firebird installed")
-            << "no key" << false << ib << all << false << fbFolders << QString() << none << QString() << false
-            << fbBoth;
-        QTest::newRow("no hive file: InterBase skipped") << "no hive" << false << ib << all << false << fbFolders
+            << hiveText(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software\\Borland\\Interbase"),
+                        {"\"Version\"=\"6\""})
+            << false << ib << all << false << fbFolders << QString() << none << QString() << false << fbBoth;
+        QTest::newRow("no hive file: InterBase skipped") << QByteArray() << false << ib << all << false << fbFolders
                                                          << QString() << none << QString() << false << fbBoth;
         QTest::newRow("hive not writable: full access fails, InterBase skipped")
             << root << true << ib << all << false << fbFolders << QString() << none << QString() << false << fbBoth;
         QTest::newRow("root of another type: exception, nothing touched")
-            << "\"RootDirectory\"=dword:00000001" << false << ib << all << false << fbFolders
+            << interbaseHive("dword:00000001") << false << ib << all << false << fbFolders
             << "Invalid data type for 'RootDirectory'" << none << QString() << false << none;
         QTest::newRow("backup name taken by a folder: rename fails, Firebird not run")
             << root << false << QStringList{"isc4.gdb", "isc4.1/"} << all << false << fbFolders
@@ -200,7 +187,7 @@ private Q_SLOTS:
 
     void install()
     {
-        QFETCH(QString, rootValue);
+        QFETCH(QByteArray, hive);
         QFETCH(bool, hiveReadOnly);
         QFETCH(QStringList, serverFiles);
         QFETCH(QStringList, sourceFiles);
@@ -212,8 +199,10 @@ private Q_SLOTS:
         QFETCH(bool, ibInstalled);
         QFETCH(QStringList, fbInstalled);
 
-        writeHive(rootValue, hiveReadOnly);
-        const QByteArray hive = readAll(m_hive);
+        if (!hive.isEmpty())
+            m_hives.write(RootKey::LocalMachine, hive);
+        if (hiveReadOnly)
+            QVERIFY(m_hives.setReadOnly(RootKey::LocalMachine));
         QSet<QString> expectedServerFiles;
         for (const QString& name : serverFiles) {
             if (name == "isc4.*") {
@@ -280,7 +269,7 @@ private Q_SLOTS:
         // The sources are copied, never moved; the registry is only read.
         for (const QString& name : sourceFiles)
             QCOMPARE(readAll(m_cwd + "/" + name), "new " + name.toUtf8());
-        QCOMPARE(readAll(m_hive), hive);
+        QCOMPARE(readAll(m_hives.machine()), hive);
     }
 
     // The copy cannot be written in full (here the process may write no file that large): the
@@ -288,7 +277,7 @@ private Q_SLOTS:
     // Firebird steps run as usual.
     void failedInterbaseCopy()
     {
-        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        m_hives.write(RootKey::LocalMachine, m_interbaseHive);
         writeFile(m_ib + "/isc4.gdb", "old isc4.gdb", serverTime);
         writeFile(m_cwd + "/isc4.gdb", QByteArray(65536, 'n'), sourceTime);
         QVERIFY(QDir().mkpath(path("fb15")));
@@ -361,7 +350,7 @@ private Q_SLOTS:
             QSKIP("needs root to give files to the server's account");
         const mode_t previousMask = ::umask(0);
         const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
-        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        m_hives.write(RootKey::LocalMachine, m_interbaseHive);
         QVERIFY(QDir().mkpath(path("fb15")));
         QVERIFY(QDir().mkpath(path("fb20")));
         QVERIFY(QDir().mkpath(path("package")));
@@ -427,7 +416,7 @@ private Q_SLOTS:
             QSKIP("needs root to give files to other accounts");
         constexpr uid_t installerUser = 4567;
         constexpr gid_t installerGroup = 5678;
-        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        m_hives.write(RootKey::LocalMachine, m_interbaseHive);
         for (const QString& name : {QString("isc4.gdb"), QString("Security.fdb"), QString("Security2.fdb")})
             writeFile(m_cwd + "/" + name, "new " + name.toUtf8(), sourceTime);
         for (const QString& folder : {QString("fb15"), QString("fb20")})
@@ -439,10 +428,9 @@ private Q_SLOTS:
         } else {
             // The installer may read everything and write the hive and every server folder.
             QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
-            for (const QString& name :
-                 {QString("cwd"), QString("ib"), QString("fb15"), QString("fb20"), QString("machine.reg")}) {
+            QVERIFY(m_hives.giveTo(RootKey::LocalMachine, installerUser, installerGroup));
+            for (const QString& name : {QString("cwd"), QString("ib"), QString("fb15"), QString("fb20")})
                 QCOMPARE(::chown(QFile::encodeName(path(name)).constData(), installerUser, installerGroup), 0);
-            }
             const bool member = installer == "group member";
             QCOMPARE(::chown(QFile::encodeName(path(server)).constData(), kServerUser,
                              member ? installerGroup : kServerGroup),
@@ -490,7 +478,7 @@ private Q_SLOTS:
 
     void twoRunsInARow()
     {
-        writeHive("\"RootDirectory\"=\"{ib}/\"", false);
+        m_hives.write(RootKey::LocalMachine, m_interbaseHive);
         writeFile(m_ib + "/isc4.gdb", "old", serverTime);
         QVERIFY(QDir().mkpath(path("fb15")));
         for (const QString& name : {QString("isc4.gdb"), QString("Security.fdb")})
