@@ -333,10 +333,12 @@ public:
 
     int fd() const { return m_file.get(); }
 
-    Status create(const Target& target)
+    // `mode` is given at creation, so that the umask, or the folder's default access list, applies
+    // as to any new file there; a file that replaces another starts readable by its owner only.
+    Status create(const Target& target, mode_t mode = 0600)
     {
         if (unnamedTemporaryFiles) {
-            FileDescriptor file(::open(target.folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            FileDescriptor file(::open(target.folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
             if (file.isOpen()) {
                 ::flock(file.get(), LOCK_EX);
                 m_file = std::move(file);
@@ -347,8 +349,11 @@ public:
                 return lastError();
         }
         for (int attempt = 0; attempt < 10; ++attempt) {
-            QByteArray name = target.folder + '/' + target.temporaryPrefix + "XXXXXX";
-            FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
+            const QByteArray name = target.folder + '/' + target.temporaryPrefix + randomSuffix();
+            FileDescriptor file(
+                ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+            if (!file.isOpen() && errno == EEXIST)
+                continue;
             if (!file.isOpen())
                 return lastError();
             // Another write removing leftovers at this moment may have taken the new file for one.
@@ -408,13 +413,6 @@ private:
     FileDescriptor m_file;
     QByteArray m_name; // while the file has a name of its own
 };
-
-mode_t newFileMode(mode_t wanted)
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return wanted & ~mask;
-}
 
 // The names of a file's extended attributes (POSIX ACLs among them); none where the file system
 // has no such attributes.
@@ -532,11 +530,10 @@ Status writeInPlace(const Target& target, const LockedFile& locked, const QByteA
 Status createNew(const Target& target, const QByteArray& data)
 {
     TempFile temp;
-    if (const Status created = temp.create(target); created != 0)
+    if (const Status created = temp.create(target, 0666); created != 0)
         return created;
     if (!writeAll(temp.fd(), data.constData(), data.size()))
         return lastError();
-    ::fchmod(temp.fd(), newFileMode(0666));
     return temp.publish(target);
 }
 
@@ -627,13 +624,22 @@ Status copyTimes(const struct stat& source, int temp)
     return ::futimens(temp, times) == 0 ? 0 : lastError();
 }
 
-// The attributes a copy gives its target: those of the file it replaces, or for a new file the
-// source's mode, never writable by others (group and world).
-Status targetAttributes(const Target& target, const struct stat& source, int temp)
+// A copy's temporary file, and the mode it is created with: that of a new file, the source's mode
+// never writable by others (group and world); where it replaces a file, that file's attributes
+// come later.
+Status createCopy(const Target& target, const struct stat& source, TempFile& temp)
+{
+    struct stat st;
+    const bool replacing = ::lstat(target.path.constData(), &st) == 0;
+    return temp.create(target, replacing ? 0600 : source.st_mode & 0755);
+}
+
+// The attributes a copy gives its target: those of the file it replaces; a new file has its own.
+Status targetAttributes(const Target& target, int temp)
 {
     const FileDescriptor old(::open(target.path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!old.isOpen() && errno == ENOENT)
-        return ::fchmod(temp, newFileMode(source.st_mode & 0755)) == 0 ? 0 : lastError();
+        return 0;
     struct stat st;
     if (!old.isOpen() || ::fstat(old.get(), &st) != 0)
         return lastError();
@@ -718,11 +724,11 @@ bool copyFile(const QString& source, const QString& target, QString* error)
         return failed(error, status);
     sweepLeftoversOnce(to);
     TempFile temp;
-    Status status = temp.create(to);
+    Status status = createCopy(to, st, temp);
     if (status == 0)
         status = copyContent(in.get(), temp.fd());
     if (status == 0)
-        status = targetAttributes(to, st, temp.fd());
+        status = targetAttributes(to, temp.fd());
     if (status == 0)
         status = copyTimes(st, temp.fd());
     if (status == 0)

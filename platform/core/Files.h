@@ -29,10 +29,10 @@ using Change = std::function<std::optional<QByteArray>(const QByteArray& current
 // mode, access lists and extended attributes. Where the replacement cannot keep them, the folder
 // does not let the account create a file, or the file is a mount point, the content is written
 // in place instead (which a kill or a power cut in its middle can tear). A missing file is
-// created with the mode the umask leaves of 0666. Refuses (false, the file untouched, the reason
-// in `error`) a file that cannot be read, a missing or unwritable folder for a new file, a
-// read-only file (a mode without any write bit counts as read-only even for root), and data that
-// cannot be written in full. A change that leaves the file as it is needs no write access.
+// created as any file is: mode 0666 less the umask, or the folder's default access list. Refuses
+// (false, the file untouched, the reason in `error`) a file that cannot be read, a missing or
+// unwritable folder for a new file, a read-only file (a mode without any write bit counts as read-only even for root),
+// and data that cannot be written in full. A change that leaves the file as it is needs no write access.
 bool updateFile(const QString& path, const Change& change, QString* error = nullptr);
 // updateFile with `data` as the new content, whatever the file held.
 bool writeFile(const QString& path, const QByteArray& data, QString* error = nullptr);

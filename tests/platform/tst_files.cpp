@@ -105,6 +105,15 @@ QByteArray attribute(const QString& file, const char* name)
     return size < 0 ? QByteArray() : value.left(size);
 }
 
+// The file's access list as getfacl shows it, without the header.
+QByteArray accessList(const QString& file)
+{
+    QProcess getfacl;
+    getfacl.start("getfacl", {"-cp", file});
+    getfacl.waitForFinished();
+    return getfacl.readAllStandardOutput();
+}
+
 // The settings a writer of the suite saves: a settings file, a hive or the alias configuration.
 bool save(const QString& writer, const QString& file, const QString& name, const QString& value)
 {
@@ -189,6 +198,8 @@ private Q_SLOTS:
     void folderFlushedAfterRename();
     void longFileName_data();
     void longFileName();
+    void newFileTakesFolderDefaultAccessList_data();
+    void newFileTakesFolderDefaultAccessList();
 };
 
 void TestFiles::existence()
@@ -628,13 +639,7 @@ void TestFiles::replacementKeepsAccessListAndAttributes()
     if (QProcess::execute("setfacl", {"-m", QStringLiteral("u:%1:rw-").arg(kOwner), file}) != 0 ||
         ::setxattr(QFile::encodeName(file).constData(), "user.tarvik", "kept", 4, 0) != 0)
         QSKIP("no access lists or user attributes here");
-    const auto acl = [&] {
-        QProcess getfacl;
-        getfacl.start("getfacl", {"-cp", file});
-        getfacl.waitForFinished();
-        return getfacl.readAllStandardOutput();
-    };
-    const QByteArray before = acl();
+    const QByteArray before = accessList(file);
     QVERIFY(before.contains(QStringLiteral("user:%1:rw-").arg(kOwner).toLatin1()));
     const ino_t inode = statOf(file).st_ino;
     QFile original(file); // keeps its inode from being reused
@@ -643,7 +648,7 @@ void TestFiles::replacementKeepsAccessListAndAttributes()
     QVERIFY(save(writer, file, "TarvSys", "new"));
     QVERIFY(readAll(file).contains("new"));
     QVERIFY(statOf(file).st_ino != inode); // replaced, not written over
-    QCOMPARE(acl(), before);
+    QCOMPARE(accessList(file), before);
     QCOMPARE(attribute(file, "user.tarvik"), QByteArray("kept"));
     QCOMPARE(statOf(file).st_mode & 07777, 0660u); // the list's mask, as before
     QCOMPARE(entries(dir.path()), QStringList{"shared.file"});
@@ -787,6 +792,49 @@ void TestFiles::longFileName()
     QVERIFY(writeFile(file, "second"));
     QCOMPARE(readAll(file), QByteArray("second"));
     QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
+void TestFiles::newFileTakesFolderDefaultAccessList_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QByteArray>("mask");
+    for (const bool unnamed : {true, false}) {
+        const char* how = unnamed ? "unnamed temporary files" : "named temporary files";
+        QTest::addRow("written, %s", how) << false << unnamed << QByteArray("mask::rw-");
+        // A copy is never writable by others, but readable where the folder lets them read.
+        QTest::addRow("copied, %s", how) << true << unnamed << QByteArray("mask::r--");
+    }
+}
+
+// Where the folder has a default access list, a new file takes it, and the umask does not apply,
+// as for any file made there.
+void TestFiles::newFileTakesFolderDefaultAccessList()
+{
+    QFETCH(bool, copy);
+    QFETCH(bool, unnamed);
+    QFETCH(QByteArray, mask);
+    setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    const mode_t previousMask = ::umask(077);
+    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source");
+    writeAll(source, "new");
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0644), 0);
+    const QString folder = dir.filePath("shared");
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute("setfacl", {"-d", "-m", QStringLiteral("u:%1:rw-,g::rw-,o::r--").arg(kOwner), folder}) != 0)
+        QSKIP("no access lists here");
+    const QString file = folder + "/new.file";
+
+    QVERIFY(copy ? copyFile(source, file) : writeFile(file, "new"));
+    QCOMPARE(readAll(file), QByteArray("new"));
+    const QByteArray list = accessList(file);
+    QVERIFY2(list.contains(QStringLiteral("user:%1:rw-").arg(kOwner).toLatin1()), list.constData());
+    QVERIFY2(list.contains(mask), list.constData());
+    QVERIFY2(list.contains("other::r--"), list.constData());
+    QCOMPARE(entries(folder), QStringList{"new.file"});
 }
 
 QTEST_MAIN(TestFiles)
