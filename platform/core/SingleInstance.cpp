@@ -56,6 +56,31 @@ void giveRights(int fd, const QString& rightsFile)
     ::fchmod(fd, lockFileMode(rights.st_mode));
 }
 
+// A new lock file, with its rights before it has its name: a writer of another account who finds
+// the name can open the file then. -1 with errno EEXIST when another start gave it first.
+int createLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
+{
+    const int fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        giveRights(fd, rightsFile);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), folderFd, lockName.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (error == EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    // Without unnamed files (or /proc) the file has its name a moment before its rights.
+    const int named =
+        ::openat(folderFd, lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (named >= 0)
+        giveRights(named, rightsFile);
+    return named;
+}
+
 // Opens the lock file, never through a link and only when it is a regular file, or creates it.
 int openLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
 {
@@ -71,12 +96,9 @@ int openLockFile(int folderFd, const QByteArray& lockName, const QString& rights
         }
         if (errno != ENOENT)
             return -1;
-        fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            giveRights(fd, rightsFile);
+        fd = createLockFile(folderFd, lockName, rightsFile);
+        if (fd >= 0)
             return fd;
-        }
         if (errno != EEXIST)
             return -1;
     }

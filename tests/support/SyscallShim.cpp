@@ -2,6 +2,8 @@
 // file system that refuses them would, or as a trace would show them. TARVIK_SHIM_REFUSE names the
 // calls to refuse ("fchown", "fchmod", "tmpfile": open with O_TMPFILE), each with EPERM;
 // TARVIK_SHIM_LOG names a file that gets one line per rename, link and flush, with the file's name.
+// TARVIK_SHIM_PAUSE names a file: the first fchown creates NAME.paused, then waits until NAME exists,
+// so that a test can act while a process is between two of its steps.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -46,6 +48,21 @@ int openWith(const char* name, const char* path, int flags, va_list args)
     return real<int (*)(const char*, int, ...)>(name)(path, flags, mode);
 }
 
+void pauseOnce()
+{
+    static bool paused = false;
+    const char* resume = std::getenv("TARVIK_SHIM_PAUSE");
+    if (paused || !resume)
+        return;
+    paused = true;
+    char marker[4096];
+    std::snprintf(marker, sizeof marker, "%s.paused", resume);
+    if (FILE* file = std::fopen(marker, "w"))
+        std::fclose(file);
+    while (::access(resume, F_OK) != 0)
+        ::usleep(1000);
+}
+
 } // namespace
 
 extern "C" {
@@ -70,6 +87,7 @@ int open64(const char* path, int flags, ...)
 
 int fchown(int fd, uid_t uid, gid_t gid)
 {
+    pauseOnce();
     if (refused("fchown")) {
         errno = EPERM;
         return -1;

@@ -121,12 +121,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder; // the program folder, new for each test
     QTemporaryDir m_runtimes;
 
-    // A helper process as `uid`, with XDG_RUNTIME_DIR a folder of its own, or unset.
+    // A helper process as `uid`, with XDG_RUNTIME_DIR a folder of its own, or unset, and `added` in its
+    // environment.
     std::unique_ptr<QProcess> startHelper(const QString& mode, const QString& folder, uid_t uid = ::geteuid(),
-                                          bool withRuntime = true)
+                                          bool withRuntime = true, const QStringList& added = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : added)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         if (withRuntime) {
             const QString runtime = m_runtimes.filePath(QString::number(m_nextRuntime++));
             [&] {
@@ -516,6 +519,33 @@ private Q_SLOTS:
         }
         QCOMPARE(statOf(lockFile).st_mode & S_IFMT, type);
         tarvik::unlockFolder(lock);
+        QVERIFY(lockIsFree());
+    }
+
+    // Root's start, stopped while it gives its new lock file the settings' rights: staff starting then
+    // must not find a file that only root may open, or it would guard with the folder instead and both
+    // would run.
+    void lockFileFoundOnlyWithItsRights()
+    {
+        if (!canRunAsOthers())
+            QSKIP("needs root, and an executable that other accounts can start");
+        shareWithStaff();
+        QTemporaryDir pauses;
+        const QString resume = pauses.filePath(QStringLiteral("resume"));
+        // The shim comes before the sanitizers' runtime in a sanitized build.
+        auto root = startHelper(QStringLiteral("--start"), m_folder->path(), 0, true,
+                                {QStringLiteral("LD_PRELOAD=" TARVIK_SYSCALL_SHIM),
+                                 QStringLiteral("TARVIK_SHIM_PAUSE=") + resume,
+                                 QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS") +
+                                     QStringLiteral(":verify_asan_link_order=0")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(resume + QStringLiteral(".paused")), 60000);
+
+        auto staff = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid);
+        QCOMPARE(answerOf(*staff), QStringLiteral("held"));
+        testsupport::writeAll(resume, QByteArray());
+        QCOMPARE(answerOf(*root), QStringLiteral("refused"));
+        end(*root);
+        end(*staff);
         QVERIFY(lockIsFree());
     }
 
