@@ -783,6 +783,11 @@ void setUnnamedTemporaryFiles(bool allowed)
     unnamedTemporaryFiles = allowed;
 }
 
+bool unnamedTemporaryFilesAllowed()
+{
+    return unnamedTemporaryFiles;
+}
+
 ReadState readRegularFile(const QString& name, QByteArray& contents, QString* error)
 {
     contents.clear();

@@ -57,8 +57,9 @@ bool renameFile(const QString& oldName, const QString& newName);
 bool backUpFile(const QString& name, const QString& backupName);
 bool deleteFile(const QString& name);
 
-// For tests: writes as on a file system without unnamed temporary files (O_TMPFILE).
+// For tests: new files are made as on a file system without unnamed temporary files (O_TMPFILE).
 void setUnnamedTemporaryFiles(bool allowed);
+bool unnamedTemporaryFilesAllowed();
 
 // The most a whole-file read takes: the files read whole are small, and a bound keeps a runaway
 // file from filling the memory.

@@ -60,7 +60,9 @@ void giveRights(int fd, const QString& rightsFile)
 // the name can open the file then. -1 with errno EEXIST when another start gave it first.
 int createLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
 {
-    const int fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = files::unnamedTemporaryFilesAllowed()
+                       ? ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR)
+                       : -1;
     if (fd >= 0) {
         giveRights(fd, rightsFile);
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ConfigureTools/SingleInstanceGuard.h"
+#include "platform/core/Files.h"
 #include "platform/core/SingleInstance.h"
 
 #include <QApplication>
@@ -430,17 +431,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("settingsMode"); // -1: no Register.ini
         QTest::addColumn<int>("mask");         // the process's umask
         QTest::addColumn<int>("lockMode");     // -1: no lock file
+        QTest::addColumn<bool>("unnamed");     // the file system has unnamed temporary files
         const uid_t root = 0;
-        QTest::newRow("the group writes the settings") << root << 0664 << 077 << 0660;
-        QTest::newRow("the group writes without reading") << root << 0620 << 022 << 0660;
-        QTest::newRow("only the owner writes") << root << 0644 << 0 << 0600;
-        QTest::newRow("all write") << root << 0666 << 022 << 0666;
-        QTest::newRow("the settings belong to staff") << staffUid << 0664 << 022 << 0660;
-        // Without a write bit the settings are read-only even for root, who then only looks.
-        QTest::newRow("nobody writes") << root << 0444 << 022 << -1;
-        // As a new file would be made, and unreadable for those whom it would not let write.
-        QTest::newRow("no settings yet, umask 022") << root << -1 << 022 << 0600;
-        QTest::newRow("no settings yet, umask 002") << root << -1 << 002 << 0660;
+        for (const bool unnamed : {true, false}) {
+            const auto row = [unnamed](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, unnamed ? "" : ", no unnamed files");
+            };
+            row("the group writes the settings") << root << 0664 << 077 << 0660 << unnamed;
+            row("the group writes without reading") << root << 0620 << 022 << 0660 << unnamed;
+            row("only the owner writes") << root << 0644 << 0 << 0600 << unnamed;
+            row("all write") << root << 0666 << 022 << 0666 << unnamed;
+            row("the settings belong to staff") << staffUid << 0664 << 022 << 0660 << unnamed;
+            // Without a write bit the settings are read-only even for root, who then only looks.
+            row("nobody writes") << root << 0444 << 022 << -1 << unnamed;
+            // As a new file would be made, and unreadable for those whom it would not let write.
+            row("no settings yet, umask 022") << root << -1 << 022 << 0600 << unnamed;
+            row("no settings yet, umask 002") << root << -1 << 002 << 0660 << unnamed;
+        }
     }
 
     // The lock file that root's start creates: its rights follow the settings' (the group's is staff's).
@@ -450,8 +457,11 @@ private Q_SLOTS:
         QFETCH(int, settingsMode);
         QFETCH(int, mask);
         QFETCH(int, lockMode);
+        QFETCH(bool, unnamed);
         if (::geteuid() != 0)
             QSKIP("needs root to give files to other accounts");
+        tarvik::files::setUnnamedTemporaryFiles(unnamed);
+        const auto restore = qScopeGuard([] { tarvik::files::setUnnamedTemporaryFiles(true); });
         const QString settings = m_folder->filePath(QStringLiteral("Register.ini"));
         if (settingsMode >= 0) {
             testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
