@@ -49,6 +49,8 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formF
 
     Label1 = new QLabel(tr("Path : "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // A path is no markup.
+    Label1->setTextFormat(Qt::PlainText);
     Label1->move(16, 16);
 
     ComboBox1 = new QComboBox(this);
@@ -117,7 +119,8 @@ void TdlgArchiveGDB::FormCreate()
     DatabasePath = read(where.path);
     PurgePath = read(where.purgePath);
 
-    Label1->setText(Label1->text() + PurgePath);
+    // The label names the list, so it takes an ampersand as a key mark: the path's own are doubled.
+    Label1->setText(Label1->text() + QString(PurgePath).replace(QLatin1Char('&'), QLatin1String("&&")));
     Label1->adjustSize();
 
     ComboBox1->clear();

@@ -37,6 +37,7 @@ public:
         }
         if (cut && m_edit->m_userEditing) {
             m_edit->m_cutText = input;
+            m_edit->m_cutCursor = pos;
             return Invalid;
         }
         return Acceptable;
@@ -91,22 +92,28 @@ void Edit::asUserEdit(const std::function<void()>& change)
     if (!m_cutText.isNull()) {
         QString wanted;
         wanted.swap(m_cutText);
-        replaceDifference(wanted);
+        replaceDifference(wanted, m_cutCursor);
     }
 }
 
-void Edit::replaceDifference(const QString& wanted)
+void Edit::replaceDifference(const QString& wanted, qsizetype cursor)
 {
     // The refused change is taken back: what differs between the text now and the wanted one is
-    // the part the user replaced, which is selected and replaced by its cut form.
+    // the part the user replaced, which is selected and replaced by its cut form. That form ends at
+    // the cursor, and the field's rest follows it: a repeated character next to it is no part of it.
     const QString now = text();
+    cursor = std::clamp<qsizetype>(cursor, 0, wanted.size());
+    const qsizetype rest = std::min(wanted.size() - cursor, now.size());
     qsizetype head = 0;
-    while (head < now.size() && head < wanted.size() && now.at(head) == wanted.at(head))
+    while (head < cursor && head < now.size() - rest && now.at(head) == wanted.at(head))
         ++head;
     qsizetype tail = 0;
-    while (tail < now.size() - head && tail < wanted.size() - head &&
-           now.at(now.size() - 1 - tail) == wanted.at(wanted.size() - 1 - tail))
+    while (tail < rest && now.at(now.size() - 1 - tail) == wanted.at(wanted.size() - 1 - tail))
         ++tail;
+    // A move of the cursor closes the undo step before, as the toolkit's own paste does: the cut
+    // form is then one step of its own, not a part of the typing before it.
+    setCursorPosition(head > 0 ? 0 : static_cast<int>(now.size()));
+    setCursorPosition(static_cast<int>(head));
     setSelection(static_cast<int>(head), static_cast<int>(now.size() - head - tail));
     insert(wanted.mid(head, wanted.size() - head - tail));
 }

@@ -26,12 +26,14 @@ private:
     class FirstLineOnly;
     // Runs a change as the user's: one cut at a line break is then made as one step of the undo history.
     void asUserEdit(const std::function<void()>& change);
-    void replaceDifference(const QString& wanted);
+    void replaceDifference(const QString& wanted, qsizetype cursor);
 
     // Set while the edit handles an event: a change then is the user's.
     bool m_userEditing = false;
     // The user's last change, cut at its line break, for the edit to make once the toolkit took it back.
     QString m_cutText;
+    // Where the cursor stands after that cut change: at the end of what it inserted.
+    int m_cutCursor = 0;
 };
 
 } // namespace tarvik

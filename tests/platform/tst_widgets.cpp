@@ -108,6 +108,8 @@ private Q_SLOTS:
 
     void pasteKeepsFirstLine_data();
     void pasteKeepsFirstLine();
+    void cutPasteIsAnUndoStepOfItsOwn_data();
+    void cutPasteIsAnUndoStepOfItsOwn();
 
     void boxesShowPlainText_data();
     void boxesShowPlainText();
@@ -541,6 +543,8 @@ void TestWidgets::pasteKeepsFirstLine_data()
                                       << PasteBy::CtrlV << "/new/path" << 4;
     QTest::newRow("a text that starts with a line break")
         << FieldKind::Plain << "/srv" << 4 << 0 << "\r\n/other" << PasteBy::CtrlV << "/srv" << 4;
+    QTest::newRow("beside the same character") << FieldKind::Plain << "/srv/db" << 5 << 0 << "d\r\n"
+                                               << PasteBy::CtrlV << "/srv/ddb" << 6;
     QTest::newRow("one line is pasted whole")
         << FieldKind::Plain << QString() << 0 << 0 << "/srv/db x" << PasteBy::CtrlV << "/srv/db x" << 9;
     QTest::newRow("folder edit") << FieldKind::Folder << QString() << 0 << 0 << path << PasteBy::CtrlV << "/srv/db"
@@ -626,6 +630,47 @@ void TestWidgets::pasteKeepsFirstLine()
     // One Ctrl+Z takes the whole paste back, as in a field that kept every line.
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(edit->text(), before);
+}
+
+void TestWidgets::cutPasteIsAnUndoStepOfItsOwn_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("at the end of the typing") << "abc" << 3 << "/srv/db\r\n"
+                                              << "abc/srv/db";
+    QTest::newRow("inside the typing") << "/srv/Db" << 5 << "tarvik/\nx"
+                                       << "/srv/tarvik/Db";
+}
+
+// Typing, then a paste cut at its line break: the first Ctrl+Z takes back the paste alone, the
+// second the typing, as in a field that kept the pasted text whole.
+void TestWidgets::cutPasteIsAnUndoStepOfItsOwn()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* edit = new Edit(&window);
+    layout->addWidget(edit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClicks(edit, typed);
+    edit->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), after);
+
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(edit->text(), after);
 }
 
 void TestWidgets::boxesShowPlainText_data()

@@ -7,6 +7,7 @@
 #include "platform/gui/FormFont.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void layout();
     void focusAndTabOrder();
     void listColours();
+
+    void labelShowsPathAsStored_data();
+    void labelShowsPathAsStored();
 
     void list_data();
     void list();
@@ -303,6 +307,44 @@ void TestArchiveDialog::listColours()
     QVERIFY(focused.pixelColor(edge) != unfocused.pixelColor(edge));
     QVERIFY2(contrast(focused.pixelColor(edge), window) >= 3.0, qPrintable(focused.pixelColor(edge).name()));
     QVERIFY(contrast(focused.pixelColor(edge + QPoint(0, 1)), window) >= 3.0);
+
+    dialog->reject();
+    QVERIFY(freed(dialog));
+}
+
+void TestArchiveDialog::labelShowsPathAsStored_data()
+{
+    QTest::addColumn<QString>("purgePath");
+    QTest::newRow("ampersand") << QStringLiteral("/srv/R&D/purge");
+    QTest::newRow("two ampersands") << QStringLiteral("/srv/A&&B");
+    QTest::newRow("markup") << QStringLiteral("<b>/srv</b>/purge");
+    QTest::newRow("entity") << QStringLiteral("/srv/&lt;purge");
+}
+
+// The path is drawn and named exactly as stored: no character of it is taken as a key mark or markup.
+void TestArchiveDialog::labelShowsPathAsStored()
+{
+    QFETCH(QString, purgePath);
+    writeSettings({QStringLiteral("DEFAULT_SERVER=C"), QStringLiteral("TARV_PURGE_PATH=") + purgePath});
+    QPointer<TdlgArchiveGDB> dialog = createDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(label);
+    const QString caption = QStringLiteral("Path : ") + purgePath;
+
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(caption);
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.resize(label->size());
+    QCOMPARE(label->size(), plain.sizeHint());
+    QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), caption);
 
     dialog->reject();
     QVERIFY(freed(dialog));
