@@ -27,7 +27,6 @@ public:
     // Read-only: no typing, the browse button does nothing, drawn in the grey menu colour and
     // out of the tab order.
     void setReadOnlyField(bool readOnly);
-    bool isReadOnlyField() const { return isReadOnly(); }
 
     // The dialog's folder when the field holds none; relative to the current directory.
     void setStartFolder(const QString& folder);

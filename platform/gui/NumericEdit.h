@@ -14,7 +14,6 @@ public:
     explicit NumericEdit(QWidget* parent = nullptr);
 
     void setDisplayFormat(const QString& format);
-    QString displayFormat() const { return m_displayFormat; }
 
     // The number the text holds; 0 when it is no number.
     double value() const;
