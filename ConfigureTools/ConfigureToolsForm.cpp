@@ -48,15 +48,30 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, QWidget* 
 }
 
 // A field row: its caption at the left, a colon label a little to its right. The caption is the
-// field's buddy, which gives the field its name for assistive technology.
-void rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
+// field's buddy, which gives the field its name for assistive technology. Gives the two labels.
+std::array<QLabel*, 2> rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
 {
-    label(field->parentWidget(), caption, captionLeft, top, field);
-    label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
+    const std::array<QLabel*, 2> labels = {label(field->parentWidget(), caption, captionLeft, top, field),
+                                           label(field->parentWidget(), QStringLiteral(":"), colonLeft, top)};
     // The browse button says what it browses for.
     if (auto* edit = qobject_cast<tarvik::ButtonEdit*>(field))
         edit->button()->setAccessibleName(caption);
+    return labels;
 }
+
+// A row of the report folders: its field and its caption's two labels.
+struct ReportRow
+{
+    FolderEdit* field;
+    std::array<QLabel*, 2> labels;
+
+    void hide() const
+    {
+        field->setVisible(false);
+        for (QLabel* label : labels)
+            label->setVisible(false);
+    }
+};
 
 QWidget* page(PageControl* control, const QString& name, const QString& caption)
 {
@@ -269,30 +284,31 @@ void TfrmConfigTools::buildForm()
         place(new tarvik::GroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
     auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
         auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
-        rowCaption(field, caption, 16, 104, top + 4);
+        const std::array<QLabel*, 2> labels = rowCaption(field, caption, 16, 104, top + 4);
         field->setStartFolder(QStringLiteral("Reports/"));
-        return field;
+        return ReportRow{field, labels};
     };
-    dedtInventory = reportRow(QStringLiteral("dedtInventory"), tr("Stock Analysis"), 16, 433);
-    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), tr("Document Form"), 40, 433);
-    dedtXZ = reportRow(QStringLiteral("dedtXZ"), tr("Stock Journals"), 64, 433);
-    dedtListing = reportRow(QStringLiteral("dedtListing"), tr("Report Listing"), 88, 433);
-    dedtMisc = reportRow(QStringLiteral("dedtMisc"), tr("Miscellaneous"), 112, 433);
+    dedtInventory = reportRow(QStringLiteral("dedtInventory"), tr("Stock Analysis"), 16, 433).field;
+    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), tr("Document Form"), 40, 433).field;
+    dedtXZ = reportRow(QStringLiteral("dedtXZ"), tr("Stock Journals"), 64, 433).field;
+    dedtListing = reportRow(QStringLiteral("dedtListing"), tr("Report Listing"), 88, 433).field;
+    dedtMisc = reportRow(QStringLiteral("dedtMisc"), tr("Miscellaneous"), 112, 433).field;
     // The hidden rows keep what loading read, which the report step writes back.
-    const auto hiddenRowsStart = GroupBox3->children().size();
-    dedtSales = reportRow(QStringLiteral("dedtSales"), tr("Sales Report"), 160, 337);
-    dedtCustom = reportRow(QStringLiteral("dedtCustom"), tr("Custom Report"), 184, 337);
-    dedtCustomer = reportRow(QStringLiteral("dedtCustomer"), tr("Customer Report"), 208, 337);
+    const ReportRow sales = reportRow(QStringLiteral("dedtSales"), tr("Sales Report"), 160, 337);
+    const ReportRow custom = reportRow(QStringLiteral("dedtCustom"), tr("Custom Report"), 184, 337);
+    const ReportRow customer = reportRow(QStringLiteral("dedtCustomer"), tr("Customer Report"), 208, 337);
+    dedtSales = sales.field;
+    dedtCustom = custom.field;
+    dedtCustomer = customer.field;
     cbSales = checkBox(GroupBox3, QStringLiteral("cbSales"), QString(), 456, 162, 17);
     cbCustom = checkBox(GroupBox3, QStringLiteral("cbCustom"), QString(), 456, 186, 17);
     cbCustomer = checkBox(GroupBox3, QStringLiteral("cbCustomer"), QString(), 456, 210, 17);
-    const QObjectList groupChildren = GroupBox3->children();
-    for (auto i = hiddenRowsStart; i < groupChildren.size(); ++i) {
-        if (auto* widget = qobject_cast<QWidget*>(groupChildren[i]))
-            widget->setVisible(false);
-    }
-    for (QCheckBox* box : {cbSales, cbCustom, cbCustomer})
+    for (const ReportRow& row : {sales, custom, customer})
+        row.hide();
+    for (QCheckBox* box : {cbSales, cbCustom, cbCustomer}) {
+        box->setVisible(false);
         box->setEnabled(false);
+    }
 
     GroupBox4 =
         place(new tarvik::GroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);
