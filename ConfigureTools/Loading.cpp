@@ -107,7 +107,7 @@ void TfrmConfigTools::WriteFirstRunDefaults2()
 void TfrmConfigTools::FormCreate()
 {
     setWindowTitle(windowTitle() + ProgramVersion);
-    m_settingsFile = std::make_unique<tarvik::IniFile>(m_programFolder + QStringLiteral("/Register.ini"));
+    m_settingsFile = std::make_unique<tarvik::IniFile>(fileIn(m_programFolder));
     // Decided once, before anything is read or written: both blocks run, or neither.
     const bool newInstallation = IsNewInstallation();
 

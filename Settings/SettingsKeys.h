@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QString>
 
 // The sections and keys of Register.ini, which the suite's other programs read too.
 namespace Settings {
+
+// The settings file of the installation in `programFolder`.
+inline QString fileIn(const QString& programFolder)
+{
+    return programFolder + QLatin1String("/Register.ini");
+}
 
 namespace Database {
 inline constexpr QLatin1String Section{"DATABASE"};
