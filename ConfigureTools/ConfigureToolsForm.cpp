@@ -108,9 +108,7 @@ FileEdit* databaseFileField(QWidget* parent, const QString& name, int top)
     return field;
 }
 
-// The four set pages share one layout of six rows, 24 pixels apart, and one naming scheme:
-// DirLocalC, edtTarvApp ... DirPurgeLocalC for the local main set, DirRemoteT, edtTrainAppR ... for
-// the remote training set.
+// The four set pages share one layout of six rows, 24 pixels apart.
 void buildSetPage(TfrmConfigTools& window, QWidget* sheet, DatabaseSet set, ServerKind kind)
 {
     const QStringList captions = {QCoreApplication::translate("TfrmConfigTools", "GDB Database Path"),
@@ -119,28 +117,19 @@ void buildSetPage(TfrmConfigTools& window, QWidget* sheet, DatabaseSet set, Serv
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Stock File"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB System File"),
                                   QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
-    const bool remote = kind == ServerKind::Remote;
-    const bool mainSet = set == DatabaseSet::Main;
-    const QString where = (remote ? QStringLiteral("Remote") : QStringLiteral("Local")) +
-                          (mainSet ? QStringLiteral("C") : QStringLiteral("T"));
-    const QString setName = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
-    const QString remoteSuffix = remote ? QStringLiteral("R") : QString();
-    static const std::array<QString, Settings::RoleCount> roleNames = {QStringLiteral("App"), QStringLiteral("His"),
-                                                                       QStringLiteral("Stk"), QStringLiteral("Sys")};
 
     const SetFieldMembers& members = setFieldMembers(set, kind);
-    auto* path = place(new FolderEdit(sheet), QStringLiteral("Dir") + where, 136, 0, 398, 21);
-    window.*members.path = path;
+    auto* path = place(new FolderEdit(sheet), members.path.name, 136, 0, 398, 21);
+    window.*members.path.member = path;
     std::array<FileEdit*, Settings::RoleCount> files;
     for (std::size_t role = 0; role < files.size(); ++role) {
-        files[role] = databaseFileField(sheet, QStringLiteral("edt") + setName + roleNames[role] + remoteSuffix,
-                                        24 * static_cast<int>(role + 1));
-        window.*members.files[role] = files[role];
+        files[role] = databaseFileField(sheet, members.files[role].name, 24 * static_cast<int>(role + 1));
+        window.*members.files[role].member = files[role];
     }
-    auto* purgeSwitch = place(new QCheckBox(sheet), QStringLiteral("cbPurge") + where, 0, 124, 17, 17);
-    window.*members.purgeSwitch = purgeSwitch;
-    auto* purgePath = place(new FolderEdit(sheet), QStringLiteral("DirPurge") + where, 136, 120, 398, 21);
-    window.*members.purgePath = purgePath;
+    auto* purgeSwitch = place(new QCheckBox(sheet), members.purgeSwitch.name, 0, 124, 17, 17);
+    window.*members.purgeSwitch.member = purgeSwitch;
+    auto* purgePath = place(new FolderEdit(sheet), members.purgePath.name, 136, 120, 398, 21);
+    window.*members.purgePath.member = purgePath;
 
     const std::initializer_list<QWidget*> rowFields = {
         path, files[Role::App], files[Role::His], files[Role::Stk], files[Role::Sys], purgePath};

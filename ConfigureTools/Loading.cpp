@@ -1,5 +1,7 @@
 // Loading the settings into the main window, with the paths of a new installation.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
+#include "Settings/DatabaseSets.h"
 #include "Settings/SettingsKeys.h"
 
 #include "platform/core/Convert.h"
@@ -121,13 +123,15 @@ void TfrmConfigTools::FormCreate()
         box->setChecked(ini.readBool(section, key, false));
     };
 
-    rgServer->setItemIndex(
-        ini.readString(Database::Section, Database::DATABASE_SERVER, QString()) == QLatin1String("LOCAL") ? 0 : 1);
-    const QLatin1String setKey = rgServer->itemIndex() == 0 ? Database::DEFAULT : Database::DEFAULT_SERVER;
-    rgDatabase->setItemIndex(ini.readString(Database::Section, setKey, QStringLiteral("C")) == QLatin1String("C") ? 0
-                                                                                                                  : 1);
+    // Any kind but exactly "LOCAL", a missing one too, is a remote server.
+    const ServerKind kind = storedServerKind(ini.readString(Database::Section, Database::DATABASE_SERVER, QString()))
+                                .value_or(ServerKind::Remote);
+    choose(*this, kind);
+    const QLatin1String setKey = kind == ServerKind::Local ? Database::DEFAULT : Database::DEFAULT_SERVER;
+    choose(*this, storedSet(ini.readString(Database::Section, setKey, storedText(DatabaseSet::Main))));
     database(Database::SERVER_NAME, edtServerName);
-    if (ini.readString(Database::Section, Database::OS_SERVER, QStringLiteral("0")) == QLatin1String("0"))
+    if (storedServerOs(ini.readString(Database::Section, Database::OS_SERVER, storedText(ServerOs::Windows))) ==
+        ServerOs::Windows)
         rBtnOS0->setChecked(true);
     else
         rBtnOS1->setChecked(true);

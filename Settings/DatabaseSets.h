@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // A database set in Register.ini: its folder, its four database files and its purge folder as a
 // local and as a remote server sees them, and the location texts handed to the database engine.
@@ -82,10 +83,56 @@ constexpr const SetKeys& keysOf(DatabaseSet set)
     return set == DatabaseSet::Main ? MainSetKeys : TrainingSetKeys;
 }
 
+// A set as DEFAULT and DEFAULT_SERVER store it.
+constexpr QLatin1String storedText(DatabaseSet set)
+{
+    return set == DatabaseSet::Main ? QLatin1String("C") : QLatin1String("T");
+}
+
 // The set that a stored DEFAULT or DEFAULT_SERVER names: only exactly "C" is the main set.
 inline DatabaseSet storedSet(const QString& value)
 {
-    return value == QLatin1String("C") ? DatabaseSet::Main : DatabaseSet::Training;
+    return value == storedText(DatabaseSet::Main) ? DatabaseSet::Main : DatabaseSet::Training;
 }
+
+// A server kind as DATABASE_SERVER stores it.
+constexpr QLatin1String storedText(ServerKind kind)
+{
+    return kind == ServerKind::Local ? QLatin1String("LOCAL") : QLatin1String("REMOTE");
+}
+
+// The server kind that a stored DATABASE_SERVER names: none unless it is exactly "LOCAL" or "REMOTE".
+// The main window takes none as a remote server, the archive dialog not (it says how).
+inline std::optional<ServerKind> storedServerKind(const QString& value)
+{
+    for (const ServerKind kind : {ServerKind::Local, ServerKind::Remote}) {
+        if (value == storedText(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// The database server's operating system, as OS_SERVER stores it.
+enum class ServerOs { Windows, Linux };
+
+constexpr QLatin1String storedText(ServerOs os)
+{
+    return os == ServerOs::Windows ? QLatin1String("0") : QLatin1String("1");
+}
+
+// Only exactly "0" is a Windows server; anything else, the empty text too, is a Linux server.
+inline ServerOs storedServerOs(const QString& value)
+{
+    return value == storedText(ServerOs::Windows) ? ServerOs::Windows : ServerOs::Linux;
+}
+
+// How a path on the database server is joined.
+constexpr QLatin1String separatorOn(ServerOs os)
+{
+    return os == ServerOs::Windows ? QLatin1String("\\") : QLatin1String("/");
+}
+
+// How a path of this workstation is joined, a local server's too.
+inline constexpr QLatin1String WorkstationSeparator{"/"};
 
 } // namespace Settings
