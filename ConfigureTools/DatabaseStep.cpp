@@ -68,7 +68,7 @@ void TfrmConfigTools::bbtnDatabaseClick()
 
     write(Database::TARVTMP_FILE, edtTarvTmp->text());
     write(Database::TARVZERO_PATH, DirZeroPath->text());
-    write(Database::REREGISTER_DATABASE, CheckBox17->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    write(Database::REREGISTER_DATABASE, CheckBox17->isChecked() ? Database::ReregisterOn : Database::ReregisterOff);
 
     // The aliases get what the settings file now holds, not the fields' texts.
     auto read = [&ini](QLatin1String key) { return ini.readString(Database::Section, key, QString()); };

@@ -122,7 +122,7 @@ void TfrmConfigTools::BitBtn5Click()
 {
     if (CheckBox17->isChecked() ||
         m_settingsFile->readString(Settings::Database::Section, Settings::Database::REREGISTER_DATABASE, QString()) ==
-            QLatin1String("T")) {
+            Settings::Database::ReregisterOn) {
         tarvik::dialogs::messageDlg(QStringLiteral("To enable view of Archive GDB, please do the following :-\r\n"
                                                    "1. Un-tick Re-Register GDB\r\n"
                                                    "2. Save"),

@@ -170,7 +170,7 @@ void TfrmConfigTools::FormCreate()
     database(Database::TRAIN_PURGE_PATH_R, DirPurgeRemoteT);
     switchBox(Database::Section, Database::TRAIN_PURGE_PATH_R_TF, cbPurgeRemoteT);
     CheckBox17->setChecked(ini.readString(Database::Section, Database::REREGISTER_DATABASE, QString()) ==
-                           QLatin1String("T"));
+                           Database::ReregisterOn);
 
     if (newInstallation)
         WriteFirstRunDefaults2();
@@ -185,7 +185,8 @@ void TfrmConfigTools::FormCreate()
     report(Report::CUSTOM, dedtCustom);
     database(Database::STOCK_PHOTO_PATH, DirectoryEdit8);
     RadioGroup1->setItemIndex(
-        ini.readString(Database::Section, Database::STOCK_PHOTO_LOADSAVE, QString()) == QLatin1String("PATH") ? 1 : 0);
+        ini.readString(Database::Section, Database::STOCK_PHOTO_LOADSAVE, QString()) == Database::PicturesInFolder ? 1
+                                                                                                                   : 0);
     report(Report::LOG, DirectoryEdit1);
     CurrencyEdit1->setTextFromCode(ini.readString(Report::Section, Report::LOG_EXT, QStringLiteral("000")));
     switchBox(Report::Section, Report::MALVICK_LOG, CheckBox1);

@@ -116,7 +116,6 @@ void TdlgArchiveGDB::FormCreate()
         SettingsFile.readString(Keys::Section, Keys::OS_SERVER, Settings::storedText(Settings::ServerOs::Windows));
     ServerName = read(Keys::SERVER_NAME);
 
-    // Only exactly "C" is the main set; anything else, a missing value too, is the training set.
     const Settings::SetKeys& set = Settings::keysOf(Settings::storedSet(DefaultServer));
     StkServer = read(set.servers[Settings::Role::Stk]);
     HisServer = read(set.servers[Settings::Role::His]);
