@@ -73,7 +73,7 @@ void TfrmConfigTools::bbtnDatabaseClick()
     // The aliases get what the settings file now holds, not the fields' texts.
     auto read = [&ini](QLatin1String key) { return ini.readString(Database::Section, key, QString()); };
     const SetKeys& stored = keysOf(storedSet(read(Database::DEFAULT_SERVER)));
-    const bool checkFiles = storedServerKind(read(Database::DATABASE_SERVER)) == ServerKind::Local;
+    const bool checkFiles = storedChoice<ServerKind>(read(Database::DATABASE_SERVER)) == ServerKind::Local;
     const QString sysServer = read(stored.servers[Role::Sys]);
     const QString appServer = read(stored.servers[Role::App]);
     const QString stkServer = read(stored.servers[Role::Stk]);

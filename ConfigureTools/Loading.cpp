@@ -124,8 +124,9 @@ void TfrmConfigTools::FormCreate()
     };
 
     // Any kind but exactly "LOCAL", a missing one too, is a remote server.
-    const ServerKind kind = storedServerKind(ini.readString(Database::Section, Database::DATABASE_SERVER, QString()))
-                                .value_or(ServerKind::Remote);
+    const ServerKind kind =
+        storedChoice<ServerKind>(ini.readString(Database::Section, Database::DATABASE_SERVER, QString()))
+            .value_or(ServerKind::Remote);
     choose(*this, kind);
     const QLatin1String setKey = kind == ServerKind::Local ? Database::DEFAULT : Database::DEFAULT_SERVER;
     choose(*this, storedSet(ini.readString(Database::Section, setKey, storedText(DatabaseSet::Main))));

@@ -30,7 +30,7 @@ constexpr int kYearsListed = 20;
 // a file before adding an alias only for exactly "LOCAL".
 Settings::ServerKind pathsKind(const QString& databaseServer)
 {
-    return Settings::storedServerKind(databaseServer).value_or(Settings::ServerKind::Local);
+    return Settings::storedChoice<Settings::ServerKind>(databaseServer).value_or(Settings::ServerKind::Local);
 }
 
 } // namespace
@@ -185,7 +185,7 @@ void TdlgArchiveGDB::ApplyArchiveAliases()
         historyCheckFile = yearPath(PurgePath, slash, kHistoryFileName);
     }
 
-    const bool checkFile = Settings::storedServerKind(DatabaseServer) == Settings::ServerKind::Local;
+    const bool checkFile = Settings::storedChoice<Settings::ServerKind>(DatabaseServer) == Settings::ServerKind::Local;
     const Settings::Alias& stock = Settings::RoleAliases[Settings::Role::Stk];
     const Settings::Alias& history = Settings::RoleAliases[Settings::Role::His];
     RegisterAlias(stock, stockLocation, stockCheckFile, checkFile,
