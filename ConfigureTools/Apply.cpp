@@ -50,8 +50,8 @@ template <std::size_t N> QString lines(const std::array<QString, N>& texts)
 
 void TfrmConfigTools::bbtnApplyClick()
 {
-    const DatabaseSet set = rgDatabase->itemIndex() == 0 ? DatabaseSet::Main : DatabaseSet::Training;
-    if (rgServer->itemIndex() == 0) {
+    const DatabaseSet set = chosenSet(*this);
+    if (chosenServerKind(*this) == ServerKind::Local) {
         const SetFields shown = setFields(*this, set, ServerKind::Local);
         std::array<QString, Settings::RoleCount> databaseFiles;
         for (std::size_t role = 0; role < databaseFiles.size(); ++role)

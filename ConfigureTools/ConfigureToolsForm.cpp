@@ -48,15 +48,30 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, QWidget* 
 }
 
 // A field row: its caption at the left, a colon label a little to its right. The caption is the
-// field's buddy, which gives the field its name for assistive technology.
-void rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
+// field's buddy, which gives the field its name for assistive technology. Gives the two labels.
+std::array<QLabel*, 2> rowCaption(QWidget* field, const QString& caption, int captionLeft, int colonLeft, int top)
 {
-    label(field->parentWidget(), caption, captionLeft, top, field);
-    label(field->parentWidget(), QStringLiteral(":"), colonLeft, top);
+    const std::array<QLabel*, 2> labels = {label(field->parentWidget(), caption, captionLeft, top, field),
+                                           label(field->parentWidget(), QStringLiteral(":"), colonLeft, top)};
     // The browse button says what it browses for.
     if (auto* edit = qobject_cast<tarvik::ButtonEdit*>(field))
         edit->button()->setAccessibleName(caption);
+    return labels;
 }
+
+// A row of the report folders: its field and its caption's two labels.
+struct ReportRow
+{
+    FolderEdit* field;
+    std::array<QLabel*, 2> labels;
+
+    void hide() const
+    {
+        field->setVisible(false);
+        for (QLabel* label : labels)
+            label->setVisible(false);
+    }
+};
 
 QWidget* page(PageControl* control, const QString& name, const QString& caption)
 {
@@ -93,9 +108,7 @@ FileEdit* databaseFileField(QWidget* parent, const QString& name, int top)
     return field;
 }
 
-// The four set pages share one layout of six rows, 24 pixels apart, and one naming scheme:
-// DirLocalC, edtTarvApp ... DirPurgeLocalC for the local main set, DirRemoteT, edtTrainAppR ... for
-// the remote training set.
+// The four set pages share one layout of six rows, 24 pixels apart.
 void buildSetPage(TfrmConfigTools& window, QWidget* sheet, DatabaseSet set, ServerKind kind)
 {
     const QStringList captions = {QCoreApplication::translate("TfrmConfigTools", "GDB Database Path"),
@@ -104,28 +117,19 @@ void buildSetPage(TfrmConfigTools& window, QWidget* sheet, DatabaseSet set, Serv
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB Stock File"),
                                   QCoreApplication::translate("TfrmConfigTools", "- GDB System File"),
                                   QCoreApplication::translate("TfrmConfigTools", "Monthly Purge To Path")};
-    const bool remote = kind == ServerKind::Remote;
-    const bool mainSet = set == DatabaseSet::Main;
-    const QString where = (remote ? QStringLiteral("Remote") : QStringLiteral("Local")) +
-                          (mainSet ? QStringLiteral("C") : QStringLiteral("T"));
-    const QString setName = mainSet ? QStringLiteral("Tarv") : QStringLiteral("Train");
-    const QString remoteSuffix = remote ? QStringLiteral("R") : QString();
-    static const std::array<QString, Settings::RoleCount> roleNames = {QStringLiteral("App"), QStringLiteral("His"),
-                                                                       QStringLiteral("Stk"), QStringLiteral("Sys")};
 
     const SetFieldMembers& members = setFieldMembers(set, kind);
-    auto* path = place(new FolderEdit(sheet), QStringLiteral("Dir") + where, 136, 0, 398, 21);
-    window.*members.path = path;
+    auto* path = place(new FolderEdit(sheet), members.path.name, 136, 0, 398, 21);
+    window.*members.path.member = path;
     std::array<FileEdit*, Settings::RoleCount> files;
     for (std::size_t role = 0; role < files.size(); ++role) {
-        files[role] = databaseFileField(sheet, QStringLiteral("edt") + setName + roleNames[role] + remoteSuffix,
-                                        24 * static_cast<int>(role + 1));
-        window.*members.files[role] = files[role];
+        files[role] = databaseFileField(sheet, members.files[role].name, 24 * static_cast<int>(role + 1));
+        window.*members.files[role].member = files[role];
     }
-    auto* purgeSwitch = place(new QCheckBox(sheet), QStringLiteral("cbPurge") + where, 0, 124, 17, 17);
-    window.*members.purgeSwitch = purgeSwitch;
-    auto* purgePath = place(new FolderEdit(sheet), QStringLiteral("DirPurge") + where, 136, 120, 398, 21);
-    window.*members.purgePath = purgePath;
+    auto* purgeSwitch = place(new QCheckBox(sheet), members.purgeSwitch.name, 0, 124, 17, 17);
+    window.*members.purgeSwitch.member = purgeSwitch;
+    auto* purgePath = place(new FolderEdit(sheet), members.purgePath.name, 136, 120, 398, 21);
+    window.*members.purgePath.member = purgePath;
 
     const std::initializer_list<QWidget*> rowFields = {
         path, files[Role::App], files[Role::His], files[Role::Stk], files[Role::Sys], purgePath};
@@ -269,30 +273,31 @@ void TfrmConfigTools::buildForm()
         place(new tarvik::GroupBox(tr("Report Directories"), TabSheet3), QStringLiteral("GroupBox3"), 8, 8, 569, 145);
     auto reportRow = [this](const QString& name, const QString& caption, int top, int width) {
         auto* field = place(new FolderEdit(GroupBox3), name, 112, top, width, 21);
-        rowCaption(field, caption, 16, 104, top + 4);
+        const std::array<QLabel*, 2> labels = rowCaption(field, caption, 16, 104, top + 4);
         field->setStartFolder(QStringLiteral("Reports/"));
-        return field;
+        return ReportRow{field, labels};
     };
-    dedtInventory = reportRow(QStringLiteral("dedtInventory"), tr("Stock Analysis"), 16, 433);
-    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), tr("Document Form"), 40, 433);
-    dedtXZ = reportRow(QStringLiteral("dedtXZ"), tr("Stock Journals"), 64, 433);
-    dedtListing = reportRow(QStringLiteral("dedtListing"), tr("Report Listing"), 88, 433);
-    dedtMisc = reportRow(QStringLiteral("dedtMisc"), tr("Miscellaneous"), 112, 433);
+    dedtInventory = reportRow(QStringLiteral("dedtInventory"), tr("Stock Analysis"), 16, 433).field;
+    dedtTransaction = reportRow(QStringLiteral("dedtTransaction"), tr("Document Form"), 40, 433).field;
+    dedtXZ = reportRow(QStringLiteral("dedtXZ"), tr("Stock Journals"), 64, 433).field;
+    dedtListing = reportRow(QStringLiteral("dedtListing"), tr("Report Listing"), 88, 433).field;
+    dedtMisc = reportRow(QStringLiteral("dedtMisc"), tr("Miscellaneous"), 112, 433).field;
     // The hidden rows keep what loading read, which the report step writes back.
-    const auto hiddenRowsStart = GroupBox3->children().size();
-    dedtSales = reportRow(QStringLiteral("dedtSales"), tr("Sales Report"), 160, 337);
-    dedtCustom = reportRow(QStringLiteral("dedtCustom"), tr("Custom Report"), 184, 337);
-    dedtCustomer = reportRow(QStringLiteral("dedtCustomer"), tr("Customer Report"), 208, 337);
+    const ReportRow sales = reportRow(QStringLiteral("dedtSales"), tr("Sales Report"), 160, 337);
+    const ReportRow custom = reportRow(QStringLiteral("dedtCustom"), tr("Custom Report"), 184, 337);
+    const ReportRow customer = reportRow(QStringLiteral("dedtCustomer"), tr("Customer Report"), 208, 337);
+    dedtSales = sales.field;
+    dedtCustom = custom.field;
+    dedtCustomer = customer.field;
     cbSales = checkBox(GroupBox3, QStringLiteral("cbSales"), QString(), 456, 162, 17);
     cbCustom = checkBox(GroupBox3, QStringLiteral("cbCustom"), QString(), 456, 186, 17);
     cbCustomer = checkBox(GroupBox3, QStringLiteral("cbCustomer"), QString(), 456, 210, 17);
-    const QObjectList groupChildren = GroupBox3->children();
-    for (auto i = hiddenRowsStart; i < groupChildren.size(); ++i) {
-        if (auto* widget = qobject_cast<QWidget*>(groupChildren[i]))
-            widget->setVisible(false);
-    }
-    for (QCheckBox* box : {cbSales, cbCustom, cbCustomer})
+    for (const ReportRow& row : {sales, custom, customer})
+        row.hide();
+    for (QCheckBox* box : {cbSales, cbCustom, cbCustomer}) {
+        box->setVisible(false);
         box->setEnabled(false);
+    }
 
     GroupBox4 =
         place(new tarvik::GroupBox(tr("Photo Directory"), TabSheet3), QStringLiteral("GroupBox4"), 8, 156, 569, 49);

@@ -20,22 +20,21 @@ void TfrmConfigTools::bbtnDatabaseClick()
         ini.writeBool(Database::Section, key, box->isChecked());
     };
 
-    const bool local = rgServer->itemIndex() == 0;
-    const bool mainSet = rgDatabase->itemIndex() == 0;
-    write(Database::DATABASE_SERVER, local ? QStringLiteral("LOCAL") : QStringLiteral("REMOTE"));
-    write(Database::DEFAULT, mainSet ? QStringLiteral("C") : QStringLiteral("T"));
-    write(Database::DEFAULT_SERVER, mainSet ? QStringLiteral("C") : QStringLiteral("T"));
+    const ServerKind kind = chosenServerKind(*this);
+    const DatabaseSet set = chosenSet(*this);
+    write(Database::DATABASE_SERVER, storedText(kind));
+    write(Database::DEFAULT, storedText(set));
+    write(Database::DEFAULT_SERVER, storedText(set));
     // A remote location text is the server name directly followed by the file's path on the server.
-    const QString prefix = local ? QString() : edtServerName->text();
-    const DatabaseSet set = mainSet ? DatabaseSet::Main : DatabaseSet::Training;
-    const SetFields shown = setFields(*this, set, local ? ServerKind::Local : ServerKind::Remote);
+    const QString prefix = kind == ServerKind::Local ? QString() : edtServerName->text();
+    const SetFields shown = setFields(*this, set, kind);
     for (const Role role : {Role::App, Role::His, Role::Stk, Role::Sys})
         write(keysOf(set).servers[role], prefix + shown.files[role]->text());
     write(Database::SERVER_NAME, edtServerName->text());
     if (rBtnOS0->isChecked())
-        write(Database::OS_SERVER, QStringLiteral("0"));
+        write(Database::OS_SERVER, storedText(ServerOs::Windows));
     else if (rBtnOS1->isChecked())
-        write(Database::OS_SERVER, QStringLiteral("1"));
+        write(Database::OS_SERVER, storedText(ServerOs::Linux));
 
     write(Database::TARV_PATH, DirLocalC->text());
     write(Database::TARV_PATH_R, DirRemoteC->text());
@@ -69,12 +68,12 @@ void TfrmConfigTools::bbtnDatabaseClick()
 
     write(Database::TARVTMP_FILE, edtTarvTmp->text());
     write(Database::TARVZERO_PATH, DirZeroPath->text());
-    write(Database::REREGISTER_DATABASE, CheckBox17->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    write(Database::REREGISTER_DATABASE, CheckBox17->isChecked() ? Database::ReregisterOn : Database::ReregisterOff);
 
     // The aliases get what the settings file now holds, not the fields' texts.
     auto read = [&ini](QLatin1String key) { return ini.readString(Database::Section, key, QString()); };
     const SetKeys& stored = keysOf(storedSet(read(Database::DEFAULT_SERVER)));
-    const bool checkFiles = read(Database::DATABASE_SERVER) == QLatin1String("LOCAL");
+    const bool checkFiles = storedChoice<ServerKind>(read(Database::DATABASE_SERVER)) == ServerKind::Local;
     const QString sysServer = read(stored.servers[Role::Sys]);
     const QString appServer = read(stored.servers[Role::App]);
     const QString stkServer = read(stored.servers[Role::Stk]);
@@ -85,15 +84,12 @@ void TfrmConfigTools::bbtnDatabaseClick()
     const QString hisFile = read(stored.local.files[Role::His]);
     const QString tmpFile = read(Database::TARVTMP_FILE);
 
-    const QString qeldba = QStringLiteral("QELDBA");
-    RegisterAlias(QStringLiteral("TarvSys"), sysServer, qeldba, sysFile, checkFiles,
-                  QStringLiteral("Cannot Locate Interbase data file : System GDB"));
-    RegisterAlias(QStringLiteral("TarvHis"), hisServer, QStringLiteral("SYSDBA"), hisFile, checkFiles,
-                  QStringLiteral("Cannot Locate Interbase data file : History GDB"));
-    RegisterAlias(QStringLiteral("TarvApp"), appServer, qeldba, appFile, checkFiles,
-                  QStringLiteral("Cannot Locate Interbase data file : Application GDB"));
-    RegisterAlias(QStringLiteral("TarvStk"), stkServer, qeldba, stkFile, checkFiles,
-                  QStringLiteral("Cannot Locate Interbase data file : Stock GDB"));
-    RegisterAlias(QStringLiteral("TarvTmp"), tmpFile, qeldba, tmpFile, true,
-                  QStringLiteral("Cannot Locate Interbase data file : Temporary Tmp"));
+    auto registerAlias = [](const Alias& alias, const QString& location, const QString& file, bool checkFile) {
+        RegisterAlias(alias, location, file, checkFile, missingFileText(alias));
+    };
+    registerAlias(RoleAliases[Role::Sys], sysServer, sysFile, checkFiles);
+    registerAlias(RoleAliases[Role::His], hisServer, hisFile, checkFiles);
+    registerAlias(RoleAliases[Role::App], appServer, appFile, checkFiles);
+    registerAlias(RoleAliases[Role::Stk], stkServer, stkFile, checkFiles);
+    registerAlias(TemporaryAlias, tmpFile, tmpFile, true);
 }

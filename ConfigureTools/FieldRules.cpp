@@ -37,8 +37,8 @@ void setRemotePurgeEnabled(QCheckBox* purgeSwitch, tarvik::FolderEdit* purgePath
 
 void TfrmConfigTools::rgDatabaseClick()
 {
-    const bool mainSet = rgDatabase->itemIndex() == 0;
-    if (rgServer->itemIndex() == 0) {
+    const bool mainSet = chosenSet(*this) == DatabaseSet::Main;
+    if (chosenServerKind(*this) == ServerKind::Local) {
         showOnly(PageControl3, TabSheet8, TabSheet9);
         showOnly(PageControl2, mainSet ? TabSheet5 : TabSheet6, mainSet ? TabSheet6 : TabSheet5);
     } else {
@@ -70,15 +70,16 @@ void TfrmConfigTools::DirLocalCExit(QObject* sender)
             const SetFields fields = setFields(*this, set, kind);
             if (fields.path != sender)
                 continue;
-            QString separator;
-            if (kind == ServerKind::Local)
-                separator = QStringLiteral("/"); // a local path is one of this workstation's
-            else if (rBtnOS0->isChecked())
-                separator = QStringLiteral("\\");
-            else if (rBtnOS1->isChecked())
-                separator = QStringLiteral("/");
-            else
-                return;
+            // A local path is one of this workstation's; a remote one is joined by the chosen system.
+            QLatin1String separator = Settings::WorkstationSeparator;
+            if (kind == ServerKind::Remote) {
+                if (rBtnOS0->isChecked())
+                    separator = Settings::separatorOn(Settings::ServerOs::Windows);
+                else if (rBtnOS1->isChecked())
+                    separator = Settings::separatorOn(Settings::ServerOs::Linux);
+                else
+                    return;
+            }
             const QString path = fields.path->text();
             for (std::size_t role = 0; role < fields.files.size(); ++role)
                 fields.files[role]->setText(path + separator + Settings::DatabaseFileNames[role]);
@@ -121,7 +122,7 @@ void TfrmConfigTools::BitBtn5Click()
 {
     if (CheckBox17->isChecked() ||
         m_settingsFile->readString(Settings::Database::Section, Settings::Database::REREGISTER_DATABASE, QString()) ==
-            QLatin1String("T")) {
+            Settings::Database::ReregisterOn) {
         tarvik::dialogs::messageDlg(QStringLiteral("To enable view of Archive GDB, please do the following :-\r\n"
                                                    "1. Un-tick Re-Register GDB\r\n"
                                                    "2. Save"),

@@ -1,5 +1,7 @@
 // Loading the settings into the main window, with the paths of a new installation.
 #include "ConfigureTools/ConfigureTools.h"
+#include "ConfigureTools/SetFields.h"
+#include "Settings/DatabaseSets.h"
 #include "Settings/SettingsKeys.h"
 
 #include "platform/core/Convert.h"
@@ -107,7 +109,7 @@ void TfrmConfigTools::WriteFirstRunDefaults2()
 void TfrmConfigTools::FormCreate()
 {
     setWindowTitle(windowTitle() + ProgramVersion);
-    m_settingsFile = std::make_unique<tarvik::IniFile>(m_programFolder + QStringLiteral("/Register.ini"));
+    m_settingsFile = std::make_unique<tarvik::IniFile>(fileIn(m_programFolder));
     // Decided once, before anything is read or written: both blocks run, or neither.
     const bool newInstallation = IsNewInstallation();
 
@@ -121,13 +123,16 @@ void TfrmConfigTools::FormCreate()
         box->setChecked(ini.readBool(section, key, false));
     };
 
-    rgServer->setItemIndex(
-        ini.readString(Database::Section, Database::DATABASE_SERVER, QString()) == QLatin1String("LOCAL") ? 0 : 1);
-    const QLatin1String setKey = rgServer->itemIndex() == 0 ? Database::DEFAULT : Database::DEFAULT_SERVER;
-    rgDatabase->setItemIndex(ini.readString(Database::Section, setKey, QStringLiteral("C")) == QLatin1String("C") ? 0
-                                                                                                                  : 1);
+    // Any kind but exactly "LOCAL", a missing one too, is a remote server.
+    const ServerKind kind =
+        storedChoice<ServerKind>(ini.readString(Database::Section, Database::DATABASE_SERVER, QString()))
+            .value_or(ServerKind::Remote);
+    choose(*this, kind);
+    const QLatin1String setKey = kind == ServerKind::Local ? Database::DEFAULT : Database::DEFAULT_SERVER;
+    choose(*this, storedSet(ini.readString(Database::Section, setKey, storedText(DatabaseSet::Main))));
     database(Database::SERVER_NAME, edtServerName);
-    if (ini.readString(Database::Section, Database::OS_SERVER, QStringLiteral("0")) == QLatin1String("0"))
+    if (storedServerOs(ini.readString(Database::Section, Database::OS_SERVER, storedText(ServerOs::Windows))) ==
+        ServerOs::Windows)
         rBtnOS0->setChecked(true);
     else
         rBtnOS1->setChecked(true);
@@ -166,7 +171,7 @@ void TfrmConfigTools::FormCreate()
     database(Database::TRAIN_PURGE_PATH_R, DirPurgeRemoteT);
     switchBox(Database::Section, Database::TRAIN_PURGE_PATH_R_TF, cbPurgeRemoteT);
     CheckBox17->setChecked(ini.readString(Database::Section, Database::REREGISTER_DATABASE, QString()) ==
-                           QLatin1String("T"));
+                           Database::ReregisterOn);
 
     if (newInstallation)
         WriteFirstRunDefaults2();
@@ -181,7 +186,8 @@ void TfrmConfigTools::FormCreate()
     report(Report::CUSTOM, dedtCustom);
     database(Database::STOCK_PHOTO_PATH, DirectoryEdit8);
     RadioGroup1->setItemIndex(
-        ini.readString(Database::Section, Database::STOCK_PHOTO_LOADSAVE, QString()) == QLatin1String("PATH") ? 1 : 0);
+        ini.readString(Database::Section, Database::STOCK_PHOTO_LOADSAVE, QString()) == Database::PicturesInFolder ? 1
+                                                                                                                   : 0);
     report(Report::LOG, DirectoryEdit1);
     CurrencyEdit1->setTextFromCode(ini.readString(Report::Section, Report::LOG_EXT, QStringLiteral("000")));
     switchBox(Report::Section, Report::MALVICK_LOG, CheckBox1);

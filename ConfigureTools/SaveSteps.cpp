@@ -28,7 +28,7 @@ void TfrmConfigTools::BitBtn3Click()
     tarvik::IniFile& ini = *m_settingsFile;
     ini.writeString(Database::Section, Database::STOCK_PHOTO_PATH, DirectoryEdit8->text());
     ini.writeString(Database::Section, Database::STOCK_PHOTO_LOADSAVE,
-                    RadioGroup1->itemIndex() == 1 ? QStringLiteral("PATH") : QStringLiteral("GDB"));
+                    RadioGroup1->itemIndex() == 1 ? Database::PicturesInFolder : Database::PicturesInDatabase);
     ini.writeString(Report::Section, Report::LOG, DirectoryEdit1->text());
     ini.writeString(Report::Section, Report::LOG_EXT,
                     tarvik::formatFloat(CurrencyEdit1->value(), QStringLiteral("000")));

@@ -1,4 +1,5 @@
 #include "ConfigureTools/SingleInstanceGuard.h"
+#include "Settings/SettingsKeys.h"
 
 #include "platform/gui/Dialogs.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 QString settingsOf(const QString& programFolder)
 {
-    return programFolder + QStringLiteral("/Register.ini");
+    return Settings::fileIn(programFolder);
 }
 
 } // namespace

@@ -4,9 +4,21 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 
-void RegisterAlias(const QString& aliasName, const QString& location, const QString& userName,
-                   const QString& checkFileName, bool checkFile, const QString& missingFileText)
+QString Settings::missingFileText(const Alias& alias)
 {
+    return QStringLiteral("Cannot Locate Interbase data file : ") + alias.database;
+}
+
+QString Settings::archiveMissingFileText(const Alias& alias, const QString& fileName)
+{
+    return QStringLiteral("Cannot Locate Interbase Data File : ") + alias.database + QStringLiteral("\r\n") + fileName;
+}
+
+void RegisterAlias(const Settings::Alias& alias, const QString& location, const QString& checkFileName, bool checkFile,
+                   const QString& missingFileText)
+{
+    const QString aliasName = alias.name;
+    const QString userName = alias.userName;
     auto& session = tarvik::db::Session::instance();
     tarvik::db::ParamList params;
     if (session.isAlias(aliasName)) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // A database set in Register.ini: its folder, its four database files and its purge folder as a
 // local and as a remote server sees them, and the location texts handed to the database engine.
@@ -15,6 +16,8 @@ namespace Settings {
 enum class DatabaseSet { Main, Training };
 // The server kind; a remote server's keys carry the suffix "_R".
 enum class ServerKind { Local, Remote };
+// The database server's operating system.
+enum class ServerOs { Windows, Linux };
 
 // The four databases of a set, in the order of their keys and fields.
 enum Role : std::size_t { App, His, Stk, Sys };
@@ -82,10 +85,51 @@ constexpr const SetKeys& keysOf(DatabaseSet set)
     return set == DatabaseSet::Main ? MainSetKeys : TrainingSetKeys;
 }
 
+// The texts that Register.ini stores for a choice, in the order of its values: DEFAULT and DEFAULT_SERVER
+// for a set, DATABASE_SERVER for a server kind, OS_SERVER for a server's system.
+template <typename Choice> inline constexpr std::array<QLatin1String, 2> StoredTexts{};
+template <>
+inline constexpr std::array<QLatin1String, 2> StoredTexts<DatabaseSet>{QLatin1String("C"), QLatin1String("T")};
+template <>
+inline constexpr std::array<QLatin1String, 2> StoredTexts<ServerKind>{QLatin1String("LOCAL"), QLatin1String("REMOTE")};
+template <> inline constexpr std::array<QLatin1String, 2> StoredTexts<ServerOs>{QLatin1String("0"), QLatin1String("1")};
+
+template <typename Choice> constexpr QLatin1String storedText(Choice choice)
+{
+    return StoredTexts<Choice>[static_cast<std::size_t>(choice)];
+}
+
+// The choice that a stored text names: none unless the text is exactly one of the choice's texts. What
+// none means is each reader's: the main window takes a server kind that is none as a remote server,
+// the archive dialog not (it says how).
+template <typename Choice> std::optional<Choice> storedChoice(const QString& value)
+{
+    for (std::size_t i = 0; i < StoredTexts<Choice>.size(); ++i) {
+        if (value == StoredTexts<Choice>[i])
+            return static_cast<Choice>(i);
+    }
+    return std::nullopt;
+}
+
 // The set that a stored DEFAULT or DEFAULT_SERVER names: only exactly "C" is the main set.
 inline DatabaseSet storedSet(const QString& value)
 {
-    return value == QLatin1String("C") ? DatabaseSet::Main : DatabaseSet::Training;
+    return storedChoice<DatabaseSet>(value).value_or(DatabaseSet::Training);
 }
+
+// Only exactly "0" is a Windows server; anything else, the empty text too, is a Linux server.
+inline ServerOs storedServerOs(const QString& value)
+{
+    return storedChoice<ServerOs>(value).value_or(ServerOs::Linux);
+}
+
+// How a path on the database server is joined.
+constexpr QLatin1String separatorOn(ServerOs os)
+{
+    return os == ServerOs::Windows ? QLatin1String("\\") : QLatin1String("/");
+}
+
+// How a path of this workstation is joined, a local server's too.
+inline constexpr QLatin1String WorkstationSeparator{"/"};
 
 } // namespace Settings

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QString>
 
 // The sections and keys of Register.ini, which the suite's other programs read too.
 namespace Settings {
+
+// The settings file of the installation in `programFolder`.
+inline QString fileIn(const QString& programFolder)
+{
+    return programFolder + QLatin1String("/Register.ini");
+}
 
 namespace Database {
 inline constexpr QLatin1String Section{"DATABASE"};
@@ -55,6 +62,13 @@ inline constexpr QLatin1String STOCK_PHOTO_PATH{"STOCK_PHOTO_PATH"};
 inline constexpr QLatin1String STOCK_PHOTO_LOADSAVE{"STOCK_PHOTO_LOADSAVE"};
 inline constexpr QLatin1String LOAD_SETUP_INI_FILE{"LOAD_SETUP_INI_FILE"};
 inline constexpr QLatin1String ARCHIVE_GDB{"ARCHIVE_GDB"};
+
+// The texts of REREGISTER_DATABASE: only exactly "T" is on.
+inline constexpr QLatin1String ReregisterOn{"T"};
+inline constexpr QLatin1String ReregisterOff{"F"};
+// The texts of STOCK_PHOTO_LOADSAVE: only exactly "PATH" keeps the pictures in a folder.
+inline constexpr QLatin1String PicturesInFolder{"PATH"};
+inline constexpr QLatin1String PicturesInDatabase{"GDB"};
 } // namespace Database
 
 namespace Report {

@@ -25,6 +25,14 @@ const QString kHistoryFileName = Settings::DatabaseFileNames[Settings::Role::His
 
 constexpr int kYearsListed = 20;
 
+// The server kind whose paths the dialog uses. Unlike the main window, which takes a kind other than exactly
+// "LOCAL", a missing one too, as remote, the dialog takes one other than exactly "REMOTE" as local, yet tests
+// a file before adding an alias only for exactly "LOCAL".
+Settings::ServerKind pathsKind(const QString& databaseServer)
+{
+    return Settings::storedChoice<Settings::ServerKind>(databaseServer).value_or(Settings::ServerKind::Local);
+}
+
 } // namespace
 
 TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formFont, QWidget* parent)
@@ -104,18 +112,17 @@ void TdlgArchiveGDB::FormCreate()
     const auto read = [this](QLatin1String key) { return SettingsFile.readString(Keys::Section, key, QString()); };
     DefaultServer = read(Keys::DEFAULT_SERVER);
     DatabaseServer = read(Keys::DATABASE_SERVER);
-    OsServer = SettingsFile.readString(Keys::Section, Keys::OS_SERVER, QStringLiteral("0"));
+    OsServer =
+        SettingsFile.readString(Keys::Section, Keys::OS_SERVER, Settings::storedText(Settings::ServerOs::Windows));
     ServerName = read(Keys::SERVER_NAME);
 
-    // Only exactly "C" is the main set; anything else, a missing value too, is the training set.
     const Settings::SetKeys& set = Settings::keysOf(Settings::storedSet(DefaultServer));
     StkServer = read(set.servers[Settings::Role::Stk]);
     HisServer = read(set.servers[Settings::Role::His]);
     StkFile = read(set.local.files[Settings::Role::Stk]);
     HisFile = read(set.local.files[Settings::Role::His]);
 
-    const bool remote = DatabaseServer == QLatin1String("REMOTE");
-    const Settings::ServerKindKeys& where = set.of(remote ? Settings::ServerKind::Remote : Settings::ServerKind::Local);
+    const Settings::ServerKindKeys& where = set.of(pathsKind(DatabaseServer));
     DatabasePath = read(where.path);
     PurgePath = read(where.purgePath);
 
@@ -162,10 +169,11 @@ void TdlgArchiveGDB::ApplyArchiveAliases()
         const auto yearPath = [&year](const QString& base, const QString& separator, const QString& fileName) {
             return base + separator + year + separator + fileName;
         };
-        const QString slash = QStringLiteral("/");
-        if (DatabaseServer == QLatin1String("REMOTE")) {
-            // The path as the server sees it; any value other than "0" is read as a Linux server.
-            const QString separator = OsServer == QLatin1String("0") ? QStringLiteral("\\") : QStringLiteral("/");
+        const QString slash = Settings::WorkstationSeparator;
+        if (pathsKind(DatabaseServer) == Settings::ServerKind::Remote) {
+            // The path as the server sees it. Unlike the main window, which joins by its system buttons and
+            // not at all while neither is checked, the dialog joins by the stored system.
+            const QString separator = Settings::separatorOn(Settings::storedServerOs(OsServer));
             stockLocation = ServerName + yearPath(DatabasePath, separator, kStockFileName);
             historyLocation = ServerName + yearPath(DatabasePath, separator, kHistoryFileName);
         } else {
@@ -177,9 +185,11 @@ void TdlgArchiveGDB::ApplyArchiveAliases()
         historyCheckFile = yearPath(PurgePath, slash, kHistoryFileName);
     }
 
-    const bool checkFile = DatabaseServer == QLatin1String("LOCAL");
-    RegisterAlias(QStringLiteral("TarvStk"), stockLocation, QStringLiteral("QELDBA"), stockCheckFile, checkFile,
-                  QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n") + stockCheckFile);
-    RegisterAlias(QStringLiteral("TarvHis"), historyLocation, QStringLiteral("SYSDBA"), historyCheckFile, checkFile,
-                  QStringLiteral("Cannot Locate Interbase Data File : History GDB\r\n") + historyCheckFile);
+    const bool checkFile = Settings::storedChoice<Settings::ServerKind>(DatabaseServer) == Settings::ServerKind::Local;
+    const Settings::Alias& stock = Settings::RoleAliases[Settings::Role::Stk];
+    const Settings::Alias& history = Settings::RoleAliases[Settings::Role::His];
+    RegisterAlias(stock, stockLocation, stockCheckFile, checkFile,
+                  Settings::archiveMissingFileText(stock, stockCheckFile));
+    RegisterAlias(history, historyLocation, historyCheckFile, checkFile,
+                  Settings::archiveMissingFileText(history, historyCheckFile));
 }

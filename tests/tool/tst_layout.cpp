@@ -32,6 +32,7 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void designStates();
+    void reportRowsHidden();
     void buttonGlyphs_data();
     void buttonGlyphs();
     void setPageRowsLineUp_data();
@@ -196,6 +197,23 @@ void TestLayout::designStates()
     QVERIFY(!w->PageControl3->isPageVisible(w->TabSheet9));
     QCOMPARE(w->PageControl2->activePage(), w->TabSheet5);
     QVERIFY(!w->PageControl2->isPageVisible(w->TabSheet6));
+}
+
+// Of the report folders only the three unused rows are hidden, each with both its labels and its switch.
+void TestLayout::reportRowsHidden()
+{
+    QStringList shown;
+    QStringList hidden;
+    for (QWidget* child : m_window->GroupBox3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const auto* label = qobject_cast<QLabel*>(child);
+        const QString name = label ? label->text() : child->objectName();
+        (child->isHidden() ? hidden : shown) << name;
+    }
+    QCOMPARE(shown, (QStringList{"dedtInventory", "Stock Analysis", ":", "dedtTransaction", "Document Form", ":",
+                                 "dedtXZ", "Stock Journals", ":", "dedtListing", "Report Listing", ":", "dedtMisc",
+                                 "Miscellaneous", ":"}));
+    QCOMPARE(hidden, (QStringList{"dedtSales", "Sales Report", ":", "dedtCustom", "Custom Report", ":", "dedtCustomer",
+                                  "Customer Report", ":", "cbSales", "cbCustom", "cbCustomer"}));
 }
 
 void TestLayout::buttonGlyphs_data()
