@@ -141,7 +141,7 @@ int openLockFile(int folderFd, const QByteArray& lockName, const QString& rights
     };
     // Another start may create or remove the file between the two calls; a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
-        int fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             struct stat st;
             if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
