@@ -657,15 +657,15 @@ private Q_SLOTS:
     void rightsChangedAfterTheLockFileWasMade_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("lockMode"); // what root's first start gave the lock file
+        QTest::addColumn<int>("lockMode");
         QTest::addColumn<QString>("onFolder");
         QTest::addColumn<QStringList>("steps");
         struct Change
         {
             const char* name;
-            int lockMode;
+            int lockMode;       // what root's first start gave the lock file
             const char* writer; // the account whom the change concerns
-            bool writes;        // after the change
+            QList<const char*> onFolder;
             QStringList writerFirst;
             QStringList rootFirst;
         };
@@ -681,20 +681,25 @@ private Q_SLOTS:
                                        "W unguarded", "root held"};
         const QStringList takenAwayRootFirst = {"root held", "W cannot open the lock file", "W refused", "end root",
                                                 "W unguarded"};
+        const QStringList searchable = {"W held",    "reader refused", "root refused",  "end W",
+                                        "root held", "W refused",      "reader refused"};
+        const QStringList searchableRootFirst = {"root held", "W refused", "reader refused", "end root", "W held"};
+        const QList<const char*> anyHolder = {"", "--flock", "--flock-shared"};
+        // A reader's exclusive lock on the folder keeps other readers' copies out too; nobody can
+        // lock a folder that they may not read.
+        const QList<const char*> sharingHolder = {"", "--flock-shared"};
         const Change changes[] = {
-            {"group write given", 0600, "staff", true, given, givenRootFirst},
-            {"group with write given", 0660, "staff", true, given, givenRootFirst},
-            {"write given by an access list", 0600, "clerk", true, given, givenRootFirst},
-            {"group write taken away", 0660, "staff", false, takenAway, takenAwayRootFirst},
+            {"group write given", 0600, "staff", anyHolder, given, givenRootFirst},
+            {"group with write given", 0660, "staff", anyHolder, given, givenRootFirst},
+            {"write given by an access list", 0600, "clerk", anyHolder, given, givenRootFirst},
+            {"group write taken away", 0660, "staff", sharingHolder, takenAway, takenAwayRootFirst},
+            {"folder made only searchable", 0660, "staff", {""}, searchable, searchableRootFirst},
         };
         const auto withWriter = [](QStringList steps, const char* writer) {
             return steps.replaceInStrings(QRegularExpression(QStringLiteral("\\bW\\b")), QString::fromLatin1(writer));
         };
         for (const Change& change : changes) {
-            for (const char* onFolder : {"", "--flock", "--flock-shared"}) {
-                // A reader's exclusive lock on the folder keeps other readers' copies out too.
-                if (!change.writes && qstrcmp(onFolder, "--flock") == 0)
-                    continue;
+            for (const char* onFolder : change.onFolder) {
                 const char* held = *onFolder == 0                      ? ""
                                    : qstrcmp(onFolder, "--flock") == 0 ? ", a reader holding the folder"
                                                                        : ", a reader sharing the folder";
@@ -743,6 +748,8 @@ private Q_SLOTS:
                      0);
         if (change == QLatin1String("group write taken away"))
             QVERIFY(changeMode(settings, 0644));
+        if (change == QLatin1String("folder made only searchable"))
+            QVERIFY(changeMode(folder, 0711));
         std::unique_ptr<QProcess> folderHolder;
         if (!onFolder.isEmpty()) {
             folderHolder = startHelper(onFolder, folder, readerUid);
