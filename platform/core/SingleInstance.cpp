@@ -3,31 +3,45 @@
 #include "platform/core/Files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tarvik {
 
 namespace {
 
-// Takes the lock without waiting. Otherwise closes `fd` and says whether another holder has it.
-bool take(int fd, int operation, bool* alreadyHeld)
+constexpr char accessListName[] = "system.posix_acl_access";
+constexpr quint16 aclRead = 04;
+constexpr quint16 aclWrite = 02;
+
+// Sets the name that cannot be opened or locked, and why.
+void failed(QString* error, const QString& name, const QString& reason)
+{
+    if (error)
+        *error = name + QStringLiteral(": ") + reason;
+}
+
+QString reasonOf(int status)
+{
+    return QString::fromLocal8Bit(std::strerror(status));
+}
+
+// Takes the lock without waiting: 0, or the reason it was not taken (EWOULDBLOCK: another holder).
+int take(int fd, int operation)
 {
     int rc;
     do {
         rc = ::flock(fd, operation | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc == 0)
-        return true;
-    if (alreadyHeld)
-        *alreadyHeld = errno == EWOULDBLOCK;
-    ::close(fd);
-    return false;
+    return rc == 0 ? 0 : errno;
 }
 
 // Read and write for each of owner, group and others to whom the rights file grants write.
@@ -37,23 +51,56 @@ mode_t lockFileMode(mode_t rights)
            ((rights & S_IWOTH) ? S_IROTH | S_IWOTH : 0);
 }
 
-// A new lock file's owner, group and mode come from the rights file, so that exactly those who may
-// write it can open the lock file; without one, from the mode a new file would get.
+// The access list of `path` as the kernel keeps it (a version, then a tag, permissions and id per
+// entry), with read and write for each entry that grants write and nothing for the others.
+// Empty where the file has none.
+QByteArray writersAccessList(const QByteArray& path)
+{
+    constexpr qsizetype header = 4;
+    constexpr qsizetype entry = 8;
+    const ssize_t size = ::getxattr(path.constData(), accessListName, nullptr, 0);
+    if (size <= 0)
+        return {};
+    QByteArray list(size, Qt::Uninitialized);
+    const ssize_t read = ::getxattr(path.constData(), accessListName, list.data(), static_cast<size_t>(size));
+    if (read != size || (size - header) % entry != 0)
+        return {};
+    for (qsizetype at = header + 2; at < list.size(); at += entry) {
+        quint16 permissions;
+        std::memcpy(&permissions, list.constData() + at, sizeof permissions);
+        permissions = (permissions & aclWrite) ? aclRead | aclWrite : 0;
+        std::memcpy(list.data() + at, &permissions, sizeof permissions);
+    }
+    return list;
+}
+
+// Gives the lock file, where the process may, the rights file's owner and group, and read and
+// write for exactly those whom the rights file lets write now: rights given on it or taken away
+// since the lock file was made reach the lock file at the next start that may set them. Without a
+// rights file, the mode a new file would get.
 void giveRights(int fd, const QString& rightsFile)
 {
+    const QByteArray path = QFile::encodeName(rightsFile);
     struct stat rights;
-    if (::stat(QFile::encodeName(rightsFile).constData(), &rights) == 0) {
-        // Where the process may: root gives owner and group, a member of the group the group.
+    QByteArray accessList;
+    if (::stat(path.constData(), &rights) == 0) {
+        // Root gives owner and group, the lock file's owner a group it is a member of.
         if (::fchown(fd, rights.st_uid, rights.st_gid) != 0 &&
             ::fchown(fd, static_cast<uid_t>(-1), rights.st_gid) != 0) {
-            // The file keeps our group; writers of the other group fall back to the folder.
+            // The file keeps its owner and group.
         }
+        accessList = writersAccessList(path);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         rights.st_mode = 0666 & ~mask;
     }
     ::fchmod(fd, lockFileMode(rights.st_mode));
+    // Also drops a list the file took from its folder's default.
+    if (accessList.isEmpty())
+        ::fremovexattr(fd, accessListName);
+    else
+        ::fsetxattr(fd, accessListName, accessList.constData(), static_cast<size_t>(accessList.size()), 0);
 }
 
 // A new lock file, with its rights before it has its name: a writer of another account who finds
@@ -83,28 +130,77 @@ int createLockFile(int folderFd, const QByteArray& lockName, const QString& righ
     return named;
 }
 
-// Opens the lock file, never through a link and only when it is a regular file, or creates it.
-int openLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile)
+// Opens the lock file, never through a link and only when it is a regular file, or creates it;
+// either way it has the rights file's rights, where the process may give them. -1 with the reason
+// in `reason` otherwise.
+int openLockFile(int folderFd, const QByteArray& lockName, const QString& rightsFile, QString& reason)
 {
+    const auto notRegular = [&] {
+        struct stat st;
+        return ::fstatat(folderFd, lockName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+    };
     // Another start may create or remove the file between the two calls; a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
         int fd = ::openat(folderFd, lockName.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             struct stat st;
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                giveRights(fd, rightsFile);
                 return fd;
+            }
             ::close(fd);
+            reason = QStringLiteral("it is not a regular file");
             return -1;
         }
-        if (errno != ENOENT)
+        if (errno != ENOENT) {
+            reason = notRegular() ? QStringLiteral("it is not a regular file") : reasonOf(errno);
             return -1;
+        }
         fd = createLockFile(folderFd, lockName, rightsFile);
         if (fd >= 0)
             return fd;
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            reason = reasonOf(errno);
             return -1;
+        }
     }
+    reason = reasonOf(EAGAIN);
     return -1;
+}
+
+// Whether a process holds a lock on the lock file. /proc/locks lists every lock by its file's
+// device and inode to any account, so this needs no right to open the file, and no lock that
+// another could stand in the way of.
+bool lockFileInUse(int folderFd, const QByteArray& lockName)
+{
+    struct stat st;
+    if (::fstatat(folderFd, lockName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    QByteArray locks;
+    if (files::readRegularFile(QStringLiteral("/proc/locks"), locks) != files::ReadState::Read)
+        return false;
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    for (const QByteArray& line : locks.split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF"; a waiter's line has "->" after the number.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields[1] != "->" && fields.contains(file))
+            return true;
+    }
+    return false;
+}
+
+// The folder, never through a link: for reading where the account may, so that it can carry the
+// sign, else only as the place of the lock file. -1 with errno set when it cannot be opened.
+int openFolder(const QString& folder, bool& readable)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd;
 }
 
 } // namespace
@@ -115,41 +211,62 @@ FolderLockUse lockUseFor(const QString& rightsFile)
 }
 
 FolderLock lockFolder(const QString& folder, const QString& lockName, const QString& rightsFile, FolderLockUse use,
-                      bool* alreadyHeld)
+                      bool* alreadyHeld, QString* error)
 {
-    if (alreadyHeld)
-        *alreadyHeld = false;
+    bool heldByAnother = false;
     FolderLock lock;
-    if (folder.isEmpty())
+    const auto done = [&] {
+        if (alreadyHeld)
+            *alreadyHeld = heldByAnother;
         return lock;
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
-        return lock;
+    };
+    if (folder.isEmpty()) {
+        failed(error, folder, reasonOf(ENOENT));
+        return done();
+    }
+    bool readable = false;
+    const int folderFd = openFolder(folder, readable);
+    if (folderFd < 0) {
+        failed(error, folder, reasonOf(errno));
+        return done();
+    }
+    const QByteArray name = QFile::encodeName(lockName);
     if (use == FolderLockUse::Test) {
-        // A shared lock conflicts with a holder's exclusive one but not with other testers.
-        if (take(folderFd, LOCK_SH, alreadyHeld))
-            ::close(folderFd);
-        return lock;
-    }
-    const int fileFd = openLockFile(folderFd, QFile::encodeName(lockName), rightsFile);
-    if (fileFd < 0) {
-        // A writer without the lock file (its group is not ours, or it is missing from a folder we
-        // may not write) must still keep out other copies: the folder's lock is all that is left,
-        // though a reader can take that one too.
-        if (take(folderFd, LOCK_EX, alreadyHeld))
-            lock.folder = folderFd;
-        return lock;
-    }
-    if (!take(fileFd, LOCK_EX, alreadyHeld)) {
+        // Either tells: a holder whose sign someone else had taken still shows in /proc/locks, and
+        // where that cannot be read the sign is left. A shared lock conflicts with a holder's
+        // exclusive one but not with other testers, and is let go at once.
+        heldByAnother = lockFileInUse(folderFd, name) || (readable && take(folderFd, LOCK_SH) == EWOULDBLOCK);
         ::close(folderFd);
-        return lock;
+        return done();
+    }
+    const QString fileName = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + lockName;
+    QString reason;
+    const int fileFd = openLockFile(folderFd, name, rightsFile, reason);
+    if (fileFd < 0) {
+        // Rights given on the settings after the lock file was made have not reached it yet: only
+        // a start that may set them can open it, but whether another copy runs can still be told.
+        heldByAnother = lockFileInUse(folderFd, name);
+        if (!heldByAnother)
+            failed(error, fileName, reason);
+        ::close(folderFd);
+        return done();
+    }
+    if (const int status = take(fileFd, LOCK_EX); status != 0) {
+        heldByAnother = status == EWOULDBLOCK;
+        if (!heldByAnother)
+            failed(error, fileName, reasonOf(status));
+        ::close(fileFd);
+        ::close(folderFd);
+        return done();
     }
     lock.file = fileFd;
-    // Only the sign for testers: anyone who may read the folder can lock it, so a failure is no
-    // reason to refuse.
-    if (take(folderFd, LOCK_EX, nullptr))
+    // Only the sign for testers: anyone who may read the folder can lock it, so a failure keeps no
+    // holder out (testers then see the lock file in /proc/locks).
+    if (readable && take(folderFd, LOCK_EX) == 0)
         lock.folder = folderFd;
-    return lock;
+    else
+        ::close(folderFd);
+    return done();
 }
 
 void unlockFolder(FolderLock& lock)

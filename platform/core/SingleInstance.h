@@ -7,11 +7,12 @@ namespace tarvik {
 // A named mutex for one folder, shared by every account, session and environment that starts
 // against it. The kernel releases it when the process ends, however it ends. The guard itself is
 // an exclusive flock on a lock file in the folder that only those who may write the folder's
-// rights file can open; they also lock the folder itself as the sign that the others test. An
-// account that may only read the folder thus never holds anything a holder needs.
+// rights file can open; they also lock the folder itself as a sign. An account that may only read
+// the folder never holds anything: it looks whether the lock file is locked (in /proc/locks, which
+// needs no access to the file) or the sign is held, so it cannot stand in a holder's way.
 enum class FolderLockUse {
     Hold, // take the lock and keep it
-    Test, // only look whether someone holds it; keeps nothing, so it cannot stand in anyone's way
+    Test, // only look whether someone holds it; keeps nothing
 };
 
 // Hold for an account that may write `rightsFile` (or create it, when it is missing), Test for
@@ -27,14 +28,16 @@ struct FolderLock
     bool held() const { return file >= 0 || folder >= 0; }
 };
 
-// Takes or tests the lock of `folder`. `lockName` is the lock file's name in it; a lock file
-// created here gets read and write for owner, group and others where `rightsFile` grants write,
-// and its owner and group where the process may give them. Returns what is now held; nothing with
-// *alreadyHeld = true when another holder has it, and nothing with *alreadyHeld = false after a
-// test that found the lock free, or when the folder cannot be opened or locked (the caller then
-// runs without the guard).
+// Takes or tests the lock of `folder`. `lockName` is the lock file's name in it. Each holder that
+// opens the lock file (or creates it) first gives it, where the process may, `rightsFile`'s owner
+// and group, and read and write for exactly those whom `rightsFile` now lets write, by its mode
+// and its access list. Returns what is now held: the lock file always, the folder's sign where no
+// one else has the folder locked. Returns nothing with *alreadyHeld = true when another holder
+// has the lock; with *alreadyHeld = false after a test that found it free, and for a hold that
+// cannot be taken (the folder or the lock file cannot be opened or locked), with the name and the
+// reason in `error`.
 FolderLock lockFolder(const QString& folder, const QString& lockName, const QString& rightsFile, FolderLockUse use,
-                      bool* alreadyHeld);
+                      bool* alreadyHeld, QString* error = nullptr);
 void unlockFolder(FolderLock& lock);
 
 } // namespace tarvik

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,10 +27,12 @@ namespace {
 
 using tarvik::FolderLockUse;
 
-// Two accounts that exist only for these tests: one in the group that may write the settings,
-// and one that may only read them.
+// Accounts that exist only for these tests: one in the group that may write the settings, one
+// that may only read them, and one that an access list may let write them. Each one's group has
+// its number.
 constexpr uid_t staffUid = 47011;
 constexpr uid_t readerUid = 47012;
+constexpr uid_t clerkUid = 47013;
 
 // Waits until standard input closes (the test ends the helper that way) or the helper is killed.
 void waitForStdinToClose()
@@ -58,11 +62,12 @@ int lockMode(FolderLockUse use, const char* folder)
     return 0;
 }
 
-// --flock PATH: another program that takes an exclusive flock on whatever it may open for reading.
-int flockMode(const char* path)
+// --flock PATH / --flock-shared PATH: another program that takes an exclusive or a shared flock on
+// whatever it may open for reading.
+int flockMode(const char* path, int operation)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    say(fd < 0 ? "cannot open" : ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "held" : "refused");
+    say(fd < 0 ? "cannot open" : ::flock(fd, operation | LOCK_NB) == 0 ? "held" : "refused");
     waitForStdinToClose();
     if (fd >= 0)
         ::close(fd);
@@ -70,15 +75,20 @@ int flockMode(const char* path)
 }
 
 // --start FOLDER: the tool's guard as a start runs it, with the box recorded instead of shown.
+// Says "refused" for "Program Already Running !" and any other box as its text.
 int startMode(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     testsupport::BoxRecorder boxes;
     const bool runs = EnsureSingleInstance(QString::fromUtf8(argv[2]));
-    if (!runs && boxes.texts() != QStringList{QStringLiteral("Program Already Running !")})
-        say("refused without the box");
+    if (!runs && boxes.texts() == QStringList{QStringLiteral("Program Already Running !")})
+        say("refused");
+    else if (!runs && boxes.texts().size() == 1)
+        say(boxes.texts().constFirst().toUtf8().constData());
+    else if (!runs || !boxes.texts().isEmpty())
+        say("refused without one box");
     else
-        say(!runs ? "refused" : InstanceMutex.held() ? "held" : "unguarded");
+        say(InstanceMutex.held() ? "held" : "unguarded");
     waitForStdinToClose();
     ReleaseSingleInstance();
     return 0;
@@ -299,7 +309,8 @@ private Q_SLOTS:
         QTest::newRow("no folder named") << QStringLiteral("empty");
     }
 
-    // Runs without the guard; a link is not followed, so the folder it names stays unlocked.
+    // Nothing is held and a hold says why; a link is not followed, so the folder it names stays
+    // unlocked.
     void unopenableFolder()
     {
         QFETCH(QString, setup);
@@ -312,8 +323,12 @@ private Q_SLOTS:
             name.clear();
         for (const FolderLockUse use : {FolderLockUse::Hold, FolderLockUse::Test}) {
             bool held = true;
-            QVERIFY(!tarvik::lockFolder(name, lockName, name + QStringLiteral("/Register.ini"), use, &held).held());
+            QString error;
+            QVERIFY(
+                !tarvik::lockFolder(name, lockName, name + QStringLiteral("/Register.ini"), use, &held, &error).held());
             QVERIFY(!held);
+            QVERIFY2(error.startsWith(name + QStringLiteral(": ")) && error.size() > name.size() + 2,
+                     qPrintable(error));
         }
         QVERIFY(!QFile::exists(m_folder->filePath(lockName)));
         QVERIFY(lockIsFree());
@@ -486,6 +501,75 @@ private Q_SLOTS:
         QCOMPARE(st.st_gid, settingsMode >= 0 ? static_cast<gid_t>(staffUid) : ::getegid());
     }
 
+    void lockFileAccessList_data()
+    {
+        QTest::addColumn<QString>("settingsList");  // given to Register.ini (setfacl -m), if any
+        QTest::addColumn<QString>("lockList");      // given to a lock file that an earlier start left, if any
+        QTest::addColumn<bool>("lockFileBefore");   // whether an earlier start left one
+        QTest::addColumn<QString>("folderDefault"); // the folder's default list for new files, if any
+        QTest::addColumn<QByteArray>("expected");   // the lock file's list after the start (getfacl)
+        const QString writers = QStringLiteral("u:%1:rw-,u:%2:r--,g:%3:rw-").arg(clerkUid).arg(readerUid).arg(staffUid);
+        const QByteArray writersOnly = QStringLiteral("user::rw-\nuser:%1:---\nuser:%2:rw-\ngroup::---\n"
+                                                      "group:%3:rw-\nmask::rw-\nother::---\n\n")
+                                           .arg(readerUid)
+                                           .arg(clerkUid)
+                                           .arg(staffUid)
+                                           .toUtf8();
+        const QByteArray ownerOnly = "user::rw-\ngroup::---\nother::---\n\n";
+        QTest::newRow("a clerk and a group may write, a reader may read")
+            << writers << QString() << false << QString() << writersOnly;
+        QTest::newRow("given after the lock file was made") << writers << QString() << true << QString() << writersOnly;
+        QTest::newRow("taken away after the lock file was made")
+            << QString() << QStringLiteral("u:%1:rw-").arg(clerkUid) << true << QString() << ownerOnly;
+        QTest::newRow("write taken from a group in the list")
+            << QStringLiteral("g:%1:r--").arg(staffUid) << QStringLiteral("g:%1:rw-").arg(staffUid) << true << QString()
+            << QStringLiteral("user::rw-\ngroup::---\ngroup:%1:---\nmask::---\nother::---\n\n").arg(staffUid).toUtf8();
+        // The new lock file would take the folder's default list; the settings have none.
+        QTest::newRow("the folder's default lets a reader open new files")
+            << QString() << QString() << false << QStringLiteral("u:%1:rw-").arg(readerUid) << ownerOnly;
+    }
+
+    // The lock file has the settings' access list as it is now, reduced to read and write for those
+    // who may write and nothing for the others.
+    void lockFileAccessList()
+    {
+        QFETCH(QString, settingsList);
+        QFETCH(QString, lockList);
+        QFETCH(bool, lockFileBefore);
+        QFETCH(QString, folderDefault);
+        QFETCH(QByteArray, expected);
+        const QString settings = m_folder->filePath(QStringLiteral("Register.ini"));
+        const QString lockFile = m_folder->filePath(lockName);
+        const auto setfacl = [](const QStringList& arguments) {
+            return QProcess::execute(QStringLiteral("setfacl"), arguments) == 0;
+        };
+        testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
+        QVERIFY(changeMode(settings, 0644));
+        if (!setfacl({QStringLiteral("-m"), QStringLiteral("u:%1:r--").arg(readerUid), settings}))
+            QSKIP("needs setfacl and a file system with access lists");
+        QVERIFY(setfacl({QStringLiteral("-b"), settings}));
+        if (lockFileBefore) {
+            QVERIFY(EnsureSingleInstance(m_folder->path()));
+            ReleaseSingleInstance();
+        }
+        if (!lockList.isEmpty())
+            QVERIFY(setfacl({QStringLiteral("-m"), lockList, lockFile}));
+        if (!settingsList.isEmpty())
+            QVERIFY(setfacl({QStringLiteral("-m"), settingsList, settings}));
+        if (!folderDefault.isEmpty())
+            QVERIFY(setfacl({QStringLiteral("-d"), QStringLiteral("-m"), folderDefault, m_folder->path()}));
+
+        testsupport::BoxRecorder boxes;
+        QVERIFY(EnsureSingleInstance(m_folder->path()));
+        QVERIFY(InstanceMutex.file >= 0);
+        ReleaseSingleInstance();
+        QVERIFY(boxes.texts().isEmpty());
+        QProcess getfacl;
+        getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-cpE"), lockFile});
+        QVERIFY(getfacl.waitForFinished(60000));
+        QCOMPARE(getfacl.readAllStandardOutput(), expected);
+    }
+
     void lockFileNotARegularFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -495,8 +579,8 @@ private Q_SLOTS:
         QTest::newRow("a named pipe") << QStringLiteral("pipe");
     }
 
-    // The lock file's name is never followed nor used unless it is a regular file: the folder's own
-    // lock is then the guard.
+    // The lock file's name is never followed nor used unless it is a regular file: a writer's start
+    // says so rather than run beside another copy.
     void lockFileNotARegularFile()
     {
         QFETCH(QString, kind);
@@ -514,22 +598,28 @@ private Q_SLOTS:
         const mode_t type = statOf(lockFile).st_mode & S_IFMT;
 
         bool held = true;
-        tarvik::FolderLock lock = lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held);
+        QString error;
+        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held, &error).held());
         QVERIFY(!held);
-        QCOMPARE(lock.file, -1);
-        QVERIFY(lock.folder >= 0);
-        QVERIFY(!lockProgramFolder(m_folder->path(), FolderLockUse::Hold, &held).held());
-        QVERIFY(held);
+        QCOMPARE(error, lockFile + QStringLiteral(": it is not a regular file"));
+        testsupport::BoxRecorder boxes;
+        QVERIFY(!EnsureSingleInstance(m_folder->path()));
+        QCOMPARE(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("Unable to take the single-instance lock %1: it is not a regular file.").arg(lockFile)});
+        QCOMPARE(boxes.boxes().constFirst().caption, QStringLiteral("Error"));
+        QVERIFY(!InstanceMutex.held());
         QCOMPARE(QFileInfo::exists(target), kind == QLatin1String("link"));
-        if (kind == QLatin1String("link")) {
-            const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        for (const QString& unlocked : {target, m_folder->path()}) {
+            if (!QFileInfo::exists(unlocked))
+                continue;
+            const int fd = ::open(QFile::encodeName(unlocked).constData(), O_RDONLY | O_CLOEXEC);
             QVERIFY(fd >= 0);
             QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
             ::close(fd);
         }
         QCOMPARE(statOf(lockFile).st_mode & S_IFMT, type);
-        tarvik::unlockFolder(lock);
-        QVERIFY(lockIsFree());
     }
 
     // Root's start, stopped while it gives its new lock file the settings' rights: staff starting then
@@ -559,34 +649,148 @@ private Q_SLOTS:
         QVERIFY(lockIsFree());
     }
 
-    // Staff, who may write the settings but not open a lock file left by root alone, guards with the
-    // folder's own lock: a second writer and a reader are refused.
-    void writerWithoutTheLockFileUsesTheFolder()
+    // Root's first start made the lock file with the rights that Register.ini had then; the
+    // administrator changed them afterwards. Each step starts a copy as an account and names its
+    // answer ("unavailable": the box that says the guard cannot be taken), ends the copy that an
+    // account holds, or has an account try to open the lock file. In some rows an account that may
+    // only read holds the folder locked throughout.
+    void rightsChangedAfterTheLockFileWasMade_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("lockMode");
+        QTest::addColumn<QString>("onFolder");
+        QTest::addColumn<QStringList>("steps");
+        struct Change
+        {
+            const char* name;
+            int lockMode;       // what root's first start gave the lock file
+            const char* writer; // the account whom the change concerns
+            QList<const char*> onFolder;
+            QStringList writerFirst;
+            QStringList rootFirst;
+        };
+        const QStringList given = {"W unavailable", "W cannot open the lock file",
+                                   "root held",     "reader cannot open the lock file",
+                                   "W refused",     "reader refused",
+                                   "end root",      "W held",
+                                   "root refused",  "reader refused"};
+        const QStringList givenRootFirst = {"root held",    "W refused",      "reader refused", "end root", "W held",
+                                            "root refused", "reader refused", "end W",          "root held"};
+        const QStringList takenAway = {"W unguarded", "root held",      "W cannot open the lock file",
+                                       "W refused",   "reader refused", "end root",
+                                       "W unguarded", "root held"};
+        const QStringList takenAwayRootFirst = {"root held", "W cannot open the lock file", "W refused", "end root",
+                                                "W unguarded"};
+        const QStringList searchable = {"W held",    "reader refused", "root refused",  "end W",
+                                        "root held", "W refused",      "reader refused"};
+        const QStringList searchableRootFirst = {"root held", "W refused", "reader refused", "end root", "W held"};
+        const QList<const char*> anyHolder = {"", "--flock", "--flock-shared"};
+        // A reader's exclusive lock on the folder keeps other readers' copies out too; nobody can
+        // lock a folder that they may not read.
+        const QList<const char*> sharingHolder = {"", "--flock-shared"};
+        const Change changes[] = {
+            {"group write given", 0600, "staff", anyHolder, given, givenRootFirst},
+            {"group with write given", 0660, "staff", anyHolder, given, givenRootFirst},
+            {"write given by an access list", 0600, "clerk", anyHolder, given, givenRootFirst},
+            {"group write taken away", 0660, "staff", sharingHolder, takenAway, takenAwayRootFirst},
+            {"folder made only searchable", 0660, "staff", {""}, searchable, searchableRootFirst},
+        };
+        const auto withWriter = [](QStringList steps, const char* writer) {
+            return steps.replaceInStrings(QRegularExpression(QStringLiteral("\\bW\\b")), QString::fromLatin1(writer));
+        };
+        for (const Change& change : changes) {
+            for (const char* onFolder : change.onFolder) {
+                const char* held = *onFolder == 0                      ? ""
+                                   : qstrcmp(onFolder, "--flock") == 0 ? ", a reader holding the folder"
+                                                                       : ", a reader sharing the folder";
+                QTest::addRow("%s, %s first%s", change.name, change.writer, held)
+                    << QString::fromLatin1(change.name) << change.lockMode << QString::fromLatin1(onFolder)
+                    << withWriter(change.writerFirst, change.writer);
+                QTest::addRow("%s, root first%s", change.name, held)
+                    << QString::fromLatin1(change.name) << change.lockMode << QString::fromLatin1(onFolder)
+                    << withWriter(change.rootFirst, change.writer);
+            }
+        }
+    }
+
+    void rightsChangedAfterTheLockFileWasMade()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, lockMode);
+        QFETCH(QString, onFolder);
+        QFETCH(QStringList, steps);
         if (!canRunAsOthers())
             QSKIP("needs root, and an executable that other accounts can start");
-        shareWithStaff();
+        // Root's folder, which only root may write, as the package installs it.
+        const QString folder = m_folder->path();
+        const QString settings = m_folder->filePath(QStringLiteral("Register.ini"));
         const QString lockFile = m_folder->filePath(lockName);
-        testsupport::writeAll(lockFile, QByteArray());
-        QVERIFY(changeOwner(lockFile, 0, 0));
-        QVERIFY(changeMode(lockFile, 0600));
+        testsupport::writeAll(settings, "[TARVIK_POS]\r\n");
+        QVERIFY(changeMode(folder, 0755));
+        QVERIFY(changeMode(m_runtimes.path(), 0755));
+        const bool groupWrites = lockMode == 0660;
+        const bool staffsGroup = change != QLatin1String("group with write given") &&
+                                 change != QLatin1String("write given by an access list");
+        QVERIFY(changeOwner(settings, 0, staffsGroup ? staffUid : 0));
+        QVERIFY(changeMode(settings, groupWrites ? 0664 : 0644));
+        auto first = startHelper(QStringLiteral("--start"), folder, 0);
+        QCOMPARE(answerOf(*first), QStringLiteral("held"));
+        end(*first);
+        QCOMPARE(statOf(lockFile).st_mode & 07777, static_cast<mode_t>(lockMode));
 
-        auto staff = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid);
-        QCOMPARE(answerOf(*staff), QStringLiteral("held"));
-        auto second = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid, false);
-        QCOMPARE(answerOf(*second), QStringLiteral("refused"));
-        end(*second);
-        auto reader = startHelper(QStringLiteral("--start"), m_folder->path(), readerUid);
-        QCOMPARE(answerOf(*reader), QStringLiteral("refused"));
-        end(*reader);
-        end(*staff);
+        if (change == QLatin1String("group write given"))
+            QVERIFY(changeMode(settings, 0664));
+        if (change == QLatin1String("group with write given"))
+            QVERIFY(changeOwner(settings, 0, staffUid));
+        if (change == QLatin1String("write given by an access list"))
+            QCOMPARE(QProcess::execute(QStringLiteral("setfacl"),
+                                       {QStringLiteral("-m"), QStringLiteral("u:%1:rw-").arg(clerkUid), settings}),
+                     0);
+        if (change == QLatin1String("group write taken away"))
+            QVERIFY(changeMode(settings, 0644));
+        if (change == QLatin1String("folder made only searchable"))
+            QVERIFY(changeMode(folder, 0711));
+        std::unique_ptr<QProcess> folderHolder;
+        if (!onFolder.isEmpty()) {
+            folderHolder = startHelper(onFolder, folder, readerUid);
+            QCOMPARE(answerOf(*folderHolder), QStringLiteral("held"));
+        }
 
-        auto root = startHelper(QStringLiteral("--start"), m_folder->path(), 0);
-        QCOMPARE(answerOf(*root), QStringLiteral("held"));
-        auto afterRoot = startHelper(QStringLiteral("--start"), m_folder->path(), staffUid);
-        QCOMPARE(answerOf(*afterRoot), QStringLiteral("refused"));
-        end(*afterRoot);
-        end(*root);
+        const QMap<QString, uid_t> accounts = {{QStringLiteral("root"), 0},
+                                               {QStringLiteral("staff"), staffUid},
+                                               {QStringLiteral("clerk"), clerkUid},
+                                               {QStringLiteral("reader"), readerUid}};
+        const QString unavailable = QStringLiteral("Unable to take the single-instance lock %1: Permission denied.");
+        std::map<QString, std::unique_ptr<QProcess>> running;
+        for (const QString& step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (words[0] == QLatin1String("end")) {
+                QVERIFY2(running.count(words[1]), qPrintable(step));
+                end(*running[words[1]]);
+                running.erase(words[1]);
+                continue;
+            }
+            QVERIFY2(accounts.contains(words[0]), qPrintable(step));
+            const uid_t uid = accounts[words[0]];
+            if (step.endsWith(QLatin1String(" cannot open the lock file"))) {
+                auto opener = startHelper(QStringLiteral("--flock"), lockFile, uid);
+                QCOMPARE(answerOf(*opener), QStringLiteral("cannot open"));
+                end(*opener);
+                continue;
+            }
+            auto start = startHelper(QStringLiteral("--start"), folder, uid);
+            const QString expected = words[1] == QLatin1String("unavailable") ? unavailable.arg(lockFile) : words[1];
+            const QString answer = answerOf(*start);
+            QVERIFY2(answer == expected, qPrintable(step + QStringLiteral(": ") + answer));
+            if (expected == QLatin1String("held"))
+                running[words[0]] = std::move(start);
+            else
+                end(*start);
+        }
+        for (auto& [account, copy] : running)
+            end(*copy);
+        if (folderHolder)
+            end(*folderHolder);
     }
 };
 
@@ -597,7 +801,9 @@ int main(int argc, char* argv[])
     if (argc == 3 && qstrcmp(argv[1], "--test") == 0)
         return lockMode(FolderLockUse::Test, argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--flock") == 0)
-        return flockMode(argv[2]);
+        return flockMode(argv[2], LOCK_EX);
+    if (argc == 3 && qstrcmp(argv[1], "--flock-shared") == 0)
+        return flockMode(argv[2], LOCK_SH);
     if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
         return startMode(argc, argv);
     QApplication app(argc, argv);

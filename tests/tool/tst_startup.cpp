@@ -93,16 +93,32 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(8 + 16, 8 + 20), QColor(58, 82, 112));
     }
 
+    void refusedStartShowsOneBoxAndNoWindow_data()
+    {
+        QTest::addColumn<bool>("anotherCopy"); // or a lock file that cannot be used
+        QTest::addColumn<QString>("text");
+        QTest::newRow("another copy runs") << true << QStringLiteral("Program Already Running !");
+        QTest::newRow("the lock file is a folder")
+            << false << QStringLiteral("Unable to take the single-instance lock %1: it is not a regular file.");
+    }
+
     void refusedStartShowsOneBoxAndNoWindow()
     {
+        QFETCH(bool, anotherCopy);
+        QFETCH(QString, text);
         QTemporaryDir runtime;
+        const QString lockFile = runtime.filePath(QStringLiteral("TARVIK_POS_REGISTRATION.lock"));
         bool alreadyHeld = false;
-        tarvik::FolderLock held = lockProgramFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
-        QVERIFY(held.held());
+        tarvik::FolderLock held;
+        if (anotherCopy)
+            held = lockProgramFolder(runtime.path(), tarvik::FolderLockUse::Hold, &alreadyHeld);
+        else
+            QVERIFY(QDir().mkdir(lockFile));
+        QCOMPARE(held.held(), anotherCopy);
         testsupport::BoxRecorder recorder;
         QCOMPARE(RunRegistrationTool(runtime.path()), 0);
         tarvik::unlockFolder(held);
-        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Program Already Running !")});
+        QCOMPARE(recorder.texts(), QStringList{anotherCopy ? text : text.arg(lockFile)});
         QCOMPARE(recorder.boxes()[0].caption, QStringLiteral("Error"));
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!widget->isVisible());
