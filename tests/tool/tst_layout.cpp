@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -304,6 +305,17 @@ bool isBevel(const QWidget* widget)
     return widget->metaObject() == &QFrame::staticMetaObject;
 }
 
+// The group's frame or title as the style places them.
+QRect groupPart(const QGroupBox* group, QStyle::SubControl part)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, part, group);
+}
+
 QList<QWidget*> shownChildren(const QWidget* parent)
 {
     QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -336,12 +348,7 @@ QStringList captionFaults(QWidget* root)
             needed = label->fontMetrics().horizontalAdvance(label->text());
             room = label->contentsRect().width();
         } else if (auto* group = qobject_cast<QGroupBox*>(widget); group && !group->title().isEmpty()) {
-            QStyleOptionGroupBox option;
-            option.initFrom(group);
-            option.text = group->title();
-            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            const QRect title =
-                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            const QRect title = groupPart(group, QStyle::SC_GroupBoxLabel);
             if (title.right() >= group->width())
                 faults << QStringLiteral("%1: title leaves the group").arg(nameOf(group));
             for (const QWidget* child : shownChildren(group)) {
@@ -375,28 +382,80 @@ QStringList captionFaults(QWidget* root)
     return faults;
 }
 
+// The group's own drawing, its frame and caption without its controls, `ratio` device pixels a pixel.
+QImage ownDrawing(QGroupBox* group, int ratio)
+{
+    QImage drawing(group->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawing.setDevicePixelRatio(ratio);
+    drawing.fill(Qt::transparent);
+    group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+    return drawing;
+}
+
 // One line for each control shown in a group of `root` that the group's own drawing (its frame and
-// caption, without its controls) runs through.
+// caption, without its controls) runs through, and for each group whose frame is not whole beside its
+// controls, at 1x and 2x: a control on the top line hides only the line behind it, and stops a line's
+// width short of the corner; the corners are never hidden.
 QStringList frameFaults(QWidget* root)
 {
     QStringList faults;
     for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
         if (!group->isVisible())
             continue;
-        QImage drawing(group->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+        // The same frame around no controls.
+        QGroupBox bare(group->title());
+        bare.setStyle(group->style());
+        bare.setFont(group->font());
+        bare.setAlignment(group->alignment());
+        bare.setEnabled(group->isEnabled());
+        bare.resize(group->size());
+        const QRect frame = groupPart(group, QStyle::SC_GroupBoxFrame);
+        const int line = group->contentsMargins().right();
+        QRegion hidden(groupPart(group, QStyle::SC_GroupBoxLabel));
         for (const QWidget* child : shownChildren(group)) {
-            const QRect place = child->geometry().intersected(drawing.rect());
-            int drawn = 0;
-            for (int y = place.top(); y <= place.bottom(); ++y) {
-                for (int x = place.left(); x <= place.right(); ++x)
-                    drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+            if (group->layout() && group->layout()->indexOf(child) >= 0)
+                continue;
+            if (child->y() < frame.top()) {
+                hidden += child->geometry();
+                if (child->geometry().right() > frame.right() - 2 * line)
+                    faults << QStringLiteral("%1: %2 reaches its top-right corner").arg(nameOf(group), nameOf(child));
             }
-            if (drawn > 0)
-                faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
-                              .arg(nameOf(group), nameOf(child))
-                              .arg(drawn);
+        }
+        for (const QRect& corner : {QRect(frame.topLeft(), QSize(line, line)),
+                                    QRect(frame.topRight() - QPoint(line - 1, 0), QSize(line, line)),
+                                    QRect(frame.bottomLeft() - QPoint(0, line - 1), QSize(line, line)),
+                                    QRect(frame.bottomRight() - QPoint(line - 1, line - 1), QSize(line, line))}) {
+            if (hidden.intersects(corner))
+                faults << QStringLiteral("%1: a corner is hidden").arg(nameOf(group));
+        }
+        for (const int ratio : {1, 2}) {
+            const QImage drawing = ownDrawing(group, ratio);
+            const QImage expected = ownDrawing(&bare, ratio);
+            // At 2x a line of one pixel spreads half a pixel to either side, under the control beside it.
+            for (const QWidget* child : ratio == 1 ? shownChildren(group) : QList<QWidget*>()) {
+                const QRect place = child->geometry().intersected(group->rect());
+                int drawn = 0;
+                for (int y = place.top(); y <= place.bottom(); ++y) {
+                    for (int x = place.left(); x <= place.right(); ++x)
+                        drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+                }
+                if (drawn > 0)
+                    faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
+                                  .arg(nameOf(group), nameOf(child))
+                                  .arg(drawn);
+            }
+            int missing = 0;
+            for (int y = 0; y < drawing.height(); ++y) {
+                for (int x = 0; x < drawing.width(); ++x) {
+                    if (drawing.pixel(x, y) != expected.pixel(x, y) && !hidden.contains(QPoint(x / ratio, y / ratio)))
+                        ++missing;
+                }
+            }
+            if (missing > 0)
+                faults << QStringLiteral("%1: %2 pixels of its frame are not drawn at %3x")
+                              .arg(nameOf(group))
+                              .arg(missing)
+                              .arg(ratio);
         }
     }
     return faults;
