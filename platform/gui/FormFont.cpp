@@ -80,7 +80,8 @@ QRect groupPart(const QGroupBox* group, const QString& title, QStyle::SubControl
 bool onTopLine(const QWidget* control)
 {
     const auto* group = qobject_cast<const QGroupBox*>(control->parentWidget());
-    return group && !placedByLayout(control) &&
+    // The line runs above the group's contents.
+    return group && control->y() < group->contentsRect().top() && !placedByLayout(control) &&
            control->y() < groupPart(group, group->title(), QStyle::SC_GroupBoxFrame).top();
 }
 
@@ -255,23 +256,30 @@ void fitCaptions(QWidget* form)
                std::all_of(groups.cbegin(), groups.cend(), nativeFits);
     };
     QFont font = form->font();
-    while (!everythingFits() && font.pixelSize() > kSmallestPixelSize) {
+    bool nativeTextsFit = everythingFits();
+    while (!nativeTextsFit && font.pixelSize() > kSmallestPixelSize) {
         font.setPixelSize(font.pixelSize() - 1);
         form->setFont(font);
+        nativeTextsFit = everythingFits();
     }
 
-    // A button grows to the right for its caption where its row has room.
+    // A button grows to the right for its caption where its row has room, else it is shortened.
     for (QPushButton* button : std::as_const(buttons)) {
-        const int room = std::max(button->width(), rightLimit(button) - kButtonSpacing - button->x());
         const int wanted = buttonWholeWidth(button, button->text());
-        if (wanted > button->width())
-            button->resize(std::min(wanted, room), button->height());
+        if (wanted <= button->width())
+            continue;
+        const int room = std::max(button->width(), rightLimit(button) - kButtonSpacing - button->x());
+        button->resize(std::min(wanted, room), button->height());
+        if (wanted > room)
+            shorten(button);
     }
     QList<QWidget*> all = captions + laidOutCaptions;
     all.append(QList<QWidget*>(groups.cbegin(), groups.cend()));
-    all.append(QList<QWidget*>(buttons.cbegin(), buttons.cend()));
     for (QWidget* caption : std::as_const(all)) {
-        if (!fits(caption, captionOf(caption)))
+        // A native text fits once the font has been made small enough.
+        const QString text = captionOf(caption);
+        const bool native = nativeTextsFit && Localizer::instance().nativeText(text) == text;
+        if (!native && !fits(caption, text))
             shorten(caption);
     }
 
