@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_packages cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-l10n-tools \
+install_packages cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-l10n-tools qt6-translations-l10n \
     libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation2 clang-format dpkg-dev desktop-file-utils \
     libxml2-utils polkitd groff-base x11-utils acl fonts-urw-base35
 

@@ -15,11 +15,13 @@ QFont formFont(int pixelHeight);
 // For tests: choose the forms' font as on a machine without any font of those widths (or as usual again).
 void useFallbackFormFont(bool fallback);
 
-// Shows every caption of `form` whole: widens each label, check box and radio button whose caption does
-// not fit, as far as the next control to its right, a frame drawn around it and its parent's edge allow.
-// Where that is not enough (a font wider than the one the form was laid out for), the form's font is
-// made smaller a pixel at a time until every caption, group titles and the items that a layout places
-// included, fits.
+// Fits every caption of `form` to its place: widens each label, check box and radio button whose caption
+// does not fit, as far as the next control to its right, a frame drawn around it and its parent's frame
+// allow, and each button as far as its row has room. Where the native texts still do not fit (a font
+// wider than the one the form was laid out for), the form's font is made smaller a pixel at a time until
+// every native caption, group titles and the items that a layout places included, fits. A caption that
+// still has no room (a longer translation) is shortened with an ellipsis and keeps its whole text as its
+// tooltip and accessible name; a button's glyph stays whole.
 void fitCaptions(QWidget* form);
 
 } // namespace tarvik

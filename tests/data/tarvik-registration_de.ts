@@ -14,5 +14,13 @@
         <source>Database Server</source>
         <translation>Datenbankserver</translation>
     </message>
+    <message>
+        <source>Re-Register GDB To Original Database When Software Start</source>
+        <translation>GDB beim Programmstart wieder auf die ursprüngliche Datenbank registrieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Vorgang abbrechen</translation>
+    </message>
 </context>
 </TS>

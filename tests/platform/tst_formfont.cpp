@@ -49,6 +49,9 @@ private Q_SLOTS:
     void fontMadeSmaller_data();
     void fontMadeSmaller();
     void radioGroupItemsMadeSmaller();
+    void onGroupTopLine();
+    void buttonCaption_data();
+    void buttonCaption();
 };
 
 void TestFormFont::cleanup()
@@ -171,7 +174,12 @@ void TestFormFont::fontMadeSmaller()
     const int size = QFontInfo(form.font()).pixelSize();
     QCOMPARE(QFontInfo(caption->font()).pixelSize(), size);
     if (smallest) {
+        // Even the smallest font leaves it no room: it shows what fits, then an ellipsis.
         QCOMPARE(size, 8);
+        QVERIFY2(caption->text().endsWith(QChar(0x2026)), qPrintable(caption->text()));
+        QCOMPARE(caption->toolTip(), QStringLiteral("Monthly Purge To Path"));
+        QCOMPARE(caption->accessibleName(), QStringLiteral("Monthly Purge To Path"));
+        QVERIFY(caption->geometry().right() < colon->x());
     } else {
         QVERIFY(size < 11 && size > 8);
         QVERIFY(caption->geometry().right() < colon->x());
@@ -203,6 +211,87 @@ void TestFormFont::radioGroupItemsMadeSmaller()
     QVERIFY(QFontInfo(form.font()).pixelSize() < 11);
     for (int i = 0; i < group->count(); ++i)
         QVERIFY2(whole(group->item(i)), qPrintable(group->item(i)->text()));
+}
+
+// A check box on a group's top line, beside the group's caption, widens only so far that the line shows
+// beside it before the frame's corner.
+void TestFormFont::onGroupTopLine()
+{
+    QWidget form;
+    form.setFont(tarvik::formFont(11));
+    form.resize(400, 100);
+    auto* group = new tarvik::GroupBox(QStringLiteral("Interbase GDB"), &form);
+    auto* box = new QCheckBox(kCaption, group);
+    box->setGeometry(100, -1, 60, 17);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = kCaption;
+    const int textWidth = box->width() -
+                          box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width() +
+                          box->fontMetrics().horizontalAdvance(kCaption);
+    // Room for the text, not for all the style asks for.
+    group->setGeometry(8, 8, 100 + textWidth + 2 * group->contentsMargins().right(), 80);
+
+    tarvik::fitCaptions(&form);
+    QVERIFY(whole(box));
+    QCOMPARE(box->text(), kCaption);
+    QCOMPARE(QFontInfo(box->font()).pixelSize(), 11);
+    QVERIFY2(box->sizeHint().width() > textWidth, "the style asks for no more than the text");
+    QCOMPARE(box->geometry().right() + 1, group->contentsRect().right() + 1 - group->contentsMargins().right());
+}
+
+void TestFormFont::buttonCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("neighbourGap"); // from the button's designed right edge to its neighbour's left
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits") << QStringLiteral("Cancel") << 13 << false << true;
+    QTest::newRow("grows into its row") << QStringLiteral("Abbrechen!") << 60 << true << true;
+    QTest::newRow("shortened beside its neighbour") << QStringLiteral("Vorgang abbrechen") << 13 << true << false;
+}
+
+// A button of 75 x 25 with a 16-pixel glyph, and a neighbour to its right on the same row.
+void TestFormFont::buttonCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, neighbourGap);
+    QFETCH(bool, grows);
+    QFETCH(bool, whole);
+    QWidget form;
+    form.setFont(tarvik::formFont(11));
+    form.resize(400, 60);
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::red);
+    auto* button = new tarvik::BitBtn(caption, &form);
+    button->setIcon(QIcon(glyph));
+    button->setGeometry(10, 10, 75, 25);
+    auto* neighbour = new tarvik::BitBtn(QStringLiteral("Apply"), &form);
+    neighbour->setGeometry(85 + neighbourGap, 10, 75, 25);
+
+    tarvik::fitCaptions(&form);
+    QCOMPARE(QFontInfo(form.font()).pixelSize(), 11);
+    QCOMPARE(button->pos(), QPoint(10, 10));
+    QCOMPARE(button->height(), 25);
+    QCOMPARE(button->width() > 75, grows);
+    QVERIFY(button->geometry().right() < neighbour->x() - 4);
+    QCOMPARE(neighbour->geometry(), QRect(85 + neighbourGap, 10, 75, 25));
+    if (whole) {
+        QCOMPARE(button->text(), caption);
+        QVERIFY(button->toolTip().isEmpty());
+    } else {
+        QVERIFY2(button->text().endsWith(QChar(0x2026)), qPrintable(button->text()));
+        QCOMPARE(button->toolTip(), caption);
+        QCOMPARE(button->accessibleName(), caption);
+    }
+    // The glyph is drawn whole.
+    const QImage drawn = button->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            red += drawn.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    }
+    QCOMPARE(red, 16 * 16);
 }
 
 QTEST_MAIN(TestFormFont)

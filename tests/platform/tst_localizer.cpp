@@ -3,8 +3,11 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -124,6 +127,49 @@ private Q_SLOTS:
                  caption != QStringLiteral("Tarvik POS Registrierung"));
         if (!hiveReadOnly)
             QVERIFY(testsupport::readAll(m_hive).contains("[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]"));
+    }
+
+    // The chosen language also reaches Qt's own texts, such as a dialog's buttons, and only while chosen.
+    void qtTexts()
+    {
+        const QString qtFile =
+            QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_de.qm"));
+        if (!QFile::exists(qtFile))
+            QSKIP("Qt's German translation is not installed (Debian package qt6-translations-l10n)");
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_TEST_QM), m_folder + QStringLiteral("/tarvik-registration_de.qm")));
+        const QByteArray head = testsupport::hiveText(QStringLiteral("HKEY_CURRENT_USER"), keyPath);
+        const auto cancelText = [] {
+            QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+            return buttons.button(QDialogButtonBox::Cancel)->text();
+        };
+        testsupport::BoxRecorder recorder;
+        for (const auto& [choice, cancel] :
+             {std::pair{QByteArray("\"LocalizerExt\"=\"de\"\r\n"), QStringLiteral("Abbrechen")},
+              std::pair{QByteArray("\"LocalizerExt\"=\"de_AT\"\r\n"), QStringLiteral("Cancel")},
+              std::pair{QByteArray(), QStringLiteral("Cancel")}}) {
+            m_hives.write(tarvik::RootKey::CurrentUser, head + choice);
+            tarvik::Localizer::instance().startup(keyPath, m_folder);
+            QCOMPARE(cancelText(), cancel);
+        }
+        // de_AT has no language file of the tool's: nothing of Qt's is loaded either.
+        QCOMPARE(recorder.texts().size(), 1);
+    }
+
+    // The forms learn which native text a translated caption stands for.
+    void nativeText()
+    {
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_TEST_QM), m_folder + QStringLiteral("/tarvik-registration_de.qm")));
+        m_hives.write(tarvik::RootKey::CurrentUser,
+                      testsupport::hiveText(QStringLiteral("HKEY_CURRENT_USER"), keyPath) +
+                          "\"LocalizerExt\"=\"de\"\r\n");
+        tarvik::Localizer& localizer = tarvik::Localizer::instance();
+        localizer.startup(keyPath, m_folder);
+        const LocalizedWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarvik POS Registrierung"));
+        QCOMPARE(localizer.nativeText(window.windowTitle()), QStringLiteral("Tarvik POS Registration"));
+        QCOMPARE(localizer.nativeText(QStringLiteral("Datenbank")), QStringLiteral("Datenbank"));
     }
 
     void cleanupTestCase()

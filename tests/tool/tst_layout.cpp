@@ -1,26 +1,35 @@
 // The main window's layout: names, kinds, places, captions and design states.
-// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font.
+// With TARVIK_SNAPSHOT_DIR set, a picture of each page is saved there for review, in either font; with
+// TARVIK_SNAPSHOT_LANGUAGE=X too, in language X, from the build's Language/tarvik-registration_X.qm.
+#include "support/HiveFiles.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
 #include "dlg_ArchiveGDB/dlg_ArchiveGDB.h"
 #include "platform/core/IniFile.h"
 #include "platform/gui/FormFont.h"
+#include "platform/gui/Localizer.h"
 #include "platform/gui/Widgets.h"
+
+#include <QAccessible>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 class TestLayout : public QObject
 {
@@ -39,6 +48,8 @@ private Q_SLOTS:
     void setPageRowsLineUp();
     void captionsWhole_data();
     void captionsWhole();
+    void translatedCaptions_data();
+    void translatedCaptions();
     void snapshots_data();
     void snapshots();
 
@@ -216,6 +227,64 @@ void TestLayout::reportRowsHidden()
                                   "Customer Report", ":", "cbSales", "cbCustom", "cbCustomer"}));
 }
 
+namespace {
+const QString kLanguageKey = QStringLiteral("Tarvik Pos Office\\Localizer");
+
+// The pixels of a picture drawn in a glyph's colour: green for a check mark, red for a cross.
+int pixelsInColour(const QImage& picture, bool green)
+{
+    int inColour = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            const int main = green ? pixel.green() : pixel.red();
+            if (pixel.alpha() >= 128 && main > (green ? pixel.red() : pixel.green()) + 40 && main > pixel.blue() + 40)
+                ++inColour;
+        }
+    }
+    return inColour;
+}
+
+// The pixels of a picture dark enough to be text.
+int textPixels(const QImage& picture)
+{
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return dark;
+}
+
+// The windows opened while it lives are in language `choice`, loaded from `folder` (relative to the
+// executable's folder) as the start-up loads it.
+class Language
+{
+public:
+    Language(const QString& choice, const QString& folder) : m_folder(folder)
+    {
+        m_hives.write(tarvik::RootKey::CurrentUser,
+                      testsupport::hiveText(QStringLiteral("HKEY_CURRENT_USER"), kLanguageKey,
+                                            {"\"LocalizerExt\"=\"" + choice.toUtf8() + '"'}));
+        tarvik::Localizer::instance().startup(kLanguageKey, m_folder);
+    }
+    ~Language()
+    {
+        m_hives.reset();
+        tarvik::Localizer::instance().startup(kLanguageKey, m_folder);
+    }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+
+    bool loaded() const { return !tarvik::Localizer::instance().language().isEmpty(); }
+
+private:
+    testsupport::HiveFiles m_hives;
+    testsupport::BoxRecorder m_boxes;
+    QString m_folder;
+};
+} // namespace
+
 void TestLayout::buttonGlyphs_data()
 {
     QTest::addColumn<QString>("button");
@@ -236,18 +305,11 @@ void TestLayout::buttonGlyphs()
     QCOMPARE(glyph.size(), QSize(16, 16));
     // Most of the picture is drawn, in its colour.
     int drawn = 0;
-    int inColour = 0;
     for (int y = 0; y < glyph.height(); ++y) {
-        for (int x = 0; x < glyph.width(); ++x) {
-            const QColor pixel = glyph.pixelColor(x, y);
-            if (pixel.alpha() < 128)
-                continue;
-            ++drawn;
-            const int main = green ? pixel.green() : pixel.red();
-            if (main > (green ? pixel.red() : pixel.green()) + 40 && main > pixel.blue() + 40)
-                ++inColour;
-        }
+        for (int x = 0; x < glyph.width(); ++x)
+            drawn += glyph.pixelColor(x, y).alpha() >= 128 ? 1 : 0;
     }
+    const int inColour = pixelsInColour(glyph, green);
     QVERIFY2(drawn >= 40, qPrintable(QString::number(drawn)));
     QVERIFY2(inColour * 10 >= drawn * 9, qPrintable(QStringLiteral("%1 of %2").arg(inColour).arg(drawn)));
     QVERIFY(m_window->BitBtn5->icon().isNull());
@@ -322,6 +384,17 @@ bool isBevel(const QWidget* widget)
     return widget->metaObject() == &QFrame::staticMetaObject;
 }
 
+// The group's frame or title as the style places them.
+QRect groupPart(const QGroupBox* group, QStyle::SubControl part)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, part, group);
+}
+
 QList<QWidget*> shownChildren(const QWidget* parent)
 {
     QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -354,12 +427,7 @@ QStringList captionFaults(QWidget* root)
             needed = label->fontMetrics().horizontalAdvance(label->text());
             room = label->contentsRect().width();
         } else if (auto* group = qobject_cast<QGroupBox*>(widget); group && !group->title().isEmpty()) {
-            QStyleOptionGroupBox option;
-            option.initFrom(group);
-            option.text = group->title();
-            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            const QRect title =
-                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            const QRect title = groupPart(group, QStyle::SC_GroupBoxLabel);
             if (title.right() >= group->width())
                 faults << QStringLiteral("%1: title leaves the group").arg(nameOf(group));
             for (const QWidget* child : shownChildren(group)) {
@@ -393,28 +461,80 @@ QStringList captionFaults(QWidget* root)
     return faults;
 }
 
+// The group's own drawing, its frame and caption without its controls, `ratio` device pixels a pixel.
+QImage ownDrawing(QGroupBox* group, int ratio)
+{
+    QImage drawing(group->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawing.setDevicePixelRatio(ratio);
+    drawing.fill(Qt::transparent);
+    group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+    return drawing;
+}
+
 // One line for each control shown in a group of `root` that the group's own drawing (its frame and
-// caption, without its controls) runs through.
+// caption, without its controls) runs through, and for each group whose frame is not whole beside its
+// controls, at 1x and 2x: a control on the top line hides only the line behind it, and stops a line's
+// width short of the corner; the corners are never hidden.
 QStringList frameFaults(QWidget* root)
 {
     QStringList faults;
     for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
         if (!group->isVisible())
             continue;
-        QImage drawing(group->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        group->render(&drawing, QPoint(), QRegion(), QWidget::RenderFlags());
+        // The same frame around no controls.
+        QGroupBox bare(group->title());
+        bare.setStyle(group->style());
+        bare.setFont(group->font());
+        bare.setAlignment(group->alignment());
+        bare.setEnabled(group->isEnabled());
+        bare.resize(group->size());
+        const QRect frame = groupPart(group, QStyle::SC_GroupBoxFrame);
+        const int line = group->contentsMargins().right();
+        QRegion hidden(groupPart(group, QStyle::SC_GroupBoxLabel));
         for (const QWidget* child : shownChildren(group)) {
-            const QRect place = child->geometry().intersected(drawing.rect());
-            int drawn = 0;
-            for (int y = place.top(); y <= place.bottom(); ++y) {
-                for (int x = place.left(); x <= place.right(); ++x)
-                    drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+            if (group->layout() && group->layout()->indexOf(child) >= 0)
+                continue;
+            if (child->y() < frame.top()) {
+                hidden += child->geometry();
+                if (child->geometry().right() > frame.right() - 2 * line)
+                    faults << QStringLiteral("%1: %2 reaches its top-right corner").arg(nameOf(group), nameOf(child));
             }
-            if (drawn > 0)
-                faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
-                              .arg(nameOf(group), nameOf(child))
-                              .arg(drawn);
+        }
+        for (const QRect& corner : {QRect(frame.topLeft(), QSize(line, line)),
+                                    QRect(frame.topRight() - QPoint(line - 1, 0), QSize(line, line)),
+                                    QRect(frame.bottomLeft() - QPoint(0, line - 1), QSize(line, line)),
+                                    QRect(frame.bottomRight() - QPoint(line - 1, line - 1), QSize(line, line))}) {
+            if (hidden.intersects(corner))
+                faults << QStringLiteral("%1: a corner is hidden").arg(nameOf(group));
+        }
+        for (const int ratio : {1, 2}) {
+            const QImage drawing = ownDrawing(group, ratio);
+            const QImage expected = ownDrawing(&bare, ratio);
+            // At 2x a line of one pixel spreads half a pixel to either side, under the control beside it.
+            for (const QWidget* child : ratio == 1 ? shownChildren(group) : QList<QWidget*>()) {
+                const QRect place = child->geometry().intersected(group->rect());
+                int drawn = 0;
+                for (int y = place.top(); y <= place.bottom(); ++y) {
+                    for (int x = place.left(); x <= place.right(); ++x)
+                        drawn += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+                }
+                if (drawn > 0)
+                    faults << QStringLiteral("%1: its frame runs through %2 (%3 pixels)")
+                                  .arg(nameOf(group), nameOf(child))
+                                  .arg(drawn);
+            }
+            int missing = 0;
+            for (int y = 0; y < drawing.height(); ++y) {
+                for (int x = 0; x < drawing.width(); ++x) {
+                    if (drawing.pixel(x, y) != expected.pixel(x, y) && !hidden.contains(QPoint(x / ratio, y / ratio)))
+                        ++missing;
+                }
+            }
+            if (missing > 0)
+                faults << QStringLiteral("%1: %2 pixels of its frame are not drawn at %3x")
+                              .arg(nameOf(group))
+                              .arg(missing)
+                              .arg(ratio);
         }
     }
     return faults;
@@ -486,6 +606,83 @@ void TestLayout::captionsWhole()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
+void TestLayout::translatedCaptions_data()
+{
+    fontRows();
+}
+
+// A translated caption or button caption longer than its place is shortened there with an ellipsis and
+// keeps its whole text as tooltip and name; the window keeps its font, and every other control its
+// caption, place and font as in English.
+void TestLayout::translatedCaptions()
+{
+    QFETCH(bool, fallback);
+    tarvik::useFallbackFormFont(fallback);
+    const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
+    const auto english = m_folder->openWindow();
+    QTemporaryDir languages;
+    QVERIFY(
+        QFile::copy(QStringLiteral(TARVIK_TEST_QM), languages.filePath(QStringLiteral("tarvik-registration_de.qm"))));
+    const Language german(QStringLiteral("de"), languages.path());
+    QVERIFY(german.loaded());
+    const auto window = m_folder->openWindow();
+    QCOMPARE(window->PageControl1->tabText(0), QStringLiteral("Datenbankserver"));
+
+    QCOMPARE(QFontInfo(window->font()).family(), QFontInfo(english->font()).family());
+    QCOMPARE(QFontInfo(window->font()).pixelSize(), QFontInfo(english->font()).pixelSize());
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    const QList<QWidget*> englishControls = english->findChildren<QWidget*>();
+    QCOMPARE(controls.size(), englishControls.size());
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* control = controls[i];
+        const QWidget* inEnglish = englishControls[i];
+        QCOMPARE(control->objectName(), inEnglish->objectName());
+        QCOMPARE(QFontInfo(control->font()).pixelSize(), QFontInfo(inEnglish->font()).pixelSize());
+        // "Database Server" is translated as a page's tab, which the tab bar sizes for itself.
+        const bool tabs = qobject_cast<QTabBar*>(control) || qobject_cast<QTabBar*>(control->parentWidget());
+        if (control == window->CheckBox17 || control == window->bbtnCancel || tabs)
+            continue;
+        QCOMPARE(control->geometry(), inEnglish->geometry());
+        if (const auto* label = qobject_cast<QLabel*>(control))
+            QCOMPARE(label->text(), qobject_cast<const QLabel*>(inEnglish)->text());
+        else if (const auto* button = qobject_cast<QAbstractButton*>(control))
+            QCOMPARE(button->text(), qobject_cast<const QAbstractButton*>(inEnglish)->text());
+        else if (const auto* group = qobject_cast<QGroupBox*>(control))
+            QCOMPARE(group->title(), qobject_cast<const QGroupBox*>(inEnglish)->title());
+    }
+
+    const QString longCaption =
+        QStringLiteral("GDB beim Programmstart wieder auf die ursprüngliche Datenbank registrieren");
+    const QString cancel = QStringLiteral("Vorgang abbrechen");
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(window->CheckBox17), static_cast<QAbstractButton*>(window->bbtnCancel)}) {
+        const QString whole = button == window->bbtnCancel ? cancel : longCaption;
+        const QString shown = button->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1)) && shown.size() > 4,
+                 qPrintable(shown));
+        QCOMPARE(button->toolTip(), whole);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), whole);
+    }
+    // The check box stays on its row; its caption fits what it shows.
+    QCOMPARE(window->CheckBox17->pos(), english->CheckBox17->pos());
+    const QStringList faults = captionFaults(window->gbDatabase) + frameFaults(window->TabSheet1);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Cancel grows as far as its row lets it, before Apply, and shows its glyph and what it shows of its
+    // text whole: as much of both as the same button with room to spare.
+    const QRect cancelPlace = window->bbtnCancel->geometry();
+    QCOMPARE(cancelPlace.topLeft(), english->bbtnCancel->pos());
+    QVERIFY2(cancelPlace.width() > 75 && cancelPlace.right() < window->bbtnApply->x() - 4,
+             qPrintable(QString::number(cancelPlace.width())));
+    tarvik::BitBtn roomy(window->bbtnCancel->text());
+    roomy.setIcon(window->bbtnCancel->icon());
+    roomy.setFont(window->bbtnCancel->font());
+    roomy.resize(400, cancelPlace.height());
+    const QImage shown = window->bbtnCancel->grab().toImage();
+    const QImage whole = roomy.grab().toImage();
+    QCOMPARE(pixelsInColour(shown, false), pixelsInColour(whole, false));
+    QCOMPARE(textPixels(shown), textPixels(whole));
+}
+
 void TestLayout::snapshots_data()
 {
     fontRows();
@@ -499,9 +696,17 @@ void TestLayout::snapshots()
     QFETCH(bool, fallback);
     tarvik::useFallbackFormFont(fallback);
     const auto usual = qScopeGuard([] { tarvik::useFallbackFormFont(false); });
+    const QString language = qEnvironmentVariable("TARVIK_SNAPSHOT_LANGUAGE");
+    std::optional<Language> translated;
+    if (!language.isEmpty()) {
+        // The build's language files, beside the program, one folder above the tests.
+        translated.emplace(language, QStringLiteral("../Language"));
+        QVERIFY2(translated->loaded(), qPrintable(language));
+    }
     const auto window = m_folder->openWindow();
     QDir().mkpath(folder);
-    const QString prefix = fallback ? QStringLiteral("fallback-page-") : QStringLiteral("page-");
+    const QString prefix = (language.isEmpty() ? QString() : language + QLatin1Char('-')) +
+                           (fallback ? QStringLiteral("fallback-page-") : QStringLiteral("page-"));
     const auto save = [&](const QString& page) {
         return window->grab().save(QDir(folder).filePath(prefix + page + QStringLiteral(".png")));
     };
