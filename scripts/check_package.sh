@@ -64,8 +64,11 @@ control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-# Debian's checks: no error or warning but those overridden, each override after the reason for it.
-unexplained=$(awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next } !reason' "$root/$overrides")
+# Debian's checks: no error or warning but those overridden, each override with its reason, as lintian
+# reads one: the comment just above it, or that of the override of the same tag just above.
+unexplained=$(awk '/^[[:space:]]*#/ { reason = 1; next }
+    /^[[:space:]]*$/ { reason = 0; tag = ""; next }
+    { explained = reason || ($2 == tag && explained); if (!explained) print; tag = $2; reason = 0 }' "$root/$overrides")
 [ -z "$unexplained" ] || fail "lintian overrides without a reason: $unexplained"
 lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
 
