@@ -82,9 +82,12 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(zcat "$root/$doc/changelog.gz" | head -n 1)" = "tarvik-registration ($version) stable; urgency=medium" ] ||
     fail "the changelog does not begin with version $version"
 
-# The program runs as root: it is built with Debian's hardening flags. Control-flow protection is not
-# asked for: Debian 12 builds neither its libraries nor its own programs with it.
-hardening-check --nocfprotection "$root$folder/tarvik-registration" || fail "the program is not hardened"
+# The program runs as root: it has every protection of Debian's hardening flags. Control-flow protection
+# is asked for only where those flags give it (Debian 12's do not, and build none of its libraries with it).
+unasked=()
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
+    unasked+=(--nocfprotection)
+hardening-check "${unasked[@]}" "$root$folder/tarvik-registration" || fail "the program is not hardened"
 
 # The menu entry starts the program's start script through pkexec; the action allows the GUI.
 desktop-file-validate "$root/$desktop" || fail "the desktop entry is not valid"
