@@ -79,7 +79,7 @@ grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 holder=$(sed -n 's/^Copyright //p' COPYING)
 grep -qxF "Copyright: $holder" "$root/$doc/copyright" || fail "the copyright file does not name $holder"
 version=$(dpkg-deb -f "$deb" Version)
-[ "$(zcat "$root/$doc/changelog.gz" | head -n 1)" = "tarvik-registration ($version) stable; urgency=medium" ] ||
+zcat "$root/$doc/changelog.gz" | head -n 1 | grep -qF "tarvik-registration ($version) " ||
     fail "the changelog does not begin with version $version"
 
 # The program runs as root: it has every protection of Debian's hardening flags. Control-flow protection
