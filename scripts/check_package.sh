@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Checks the package that scripts/package.sh built: its files, its dependencies, its menu entry and
-# polkit action, its manual page, and that the program unpacked from it starts, from the menu's
-# command, in its program folder with its Language folder beside it. Opens its own X display.
+# Checks the package that scripts/package.sh built: what lintian says of it, its files, its
+# dependencies, its copyright and changelog, its menu entry and polkit action, its manual page, the
+# hardening of its program, and that the program unpacked from it starts, from the menu's command, in
+# its program folder with its Language folder beside it. Opens its own X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-install_packages desktop-file-utils libxml2-utils polkitd groff-base xvfb xauth x11-utils
+install_packages desktop-file-utils libxml2-utils polkitd groff-base xvfb xauth x11-utils devscripts lintian
 if [ "${1:-}" != --with-display ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --with-display "$@"
 fi
 shift
 
-debs=(build/package/tarvik-registration_*.deb)
+debs=(build-package/tarvik-registration_*.deb)
 deb=${1:-${debs[0]}}
-[ -f "$deb" ] || { echo "no package in build/package: run scripts/package.sh" >&2; exit 1; }
+[ -f "$deb" ] || { echo "no package in build-package: run scripts/package.sh" >&2; exit 1; }
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -28,9 +29,12 @@ admin=$folder/tarvik-registration-admin
 desktop=usr/share/applications/tarvik-registration.desktop
 policy=usr/share/polkit-1/actions/org.tarvik-pos.registration.policy
 manual=usr/share/man/man1/tarvik-registration.1.gz
+doc=usr/share/doc/tarvik-registration
+overrides=usr/share/lintian/overrides/tarvik-registration
 
 # Its files: exactly these, and a compiled language file for every one in translations/.
-expected=("$folder/tarvik-registration" "$admin" /usr/bin/tarvik-registration "/$desktop" "/$policy" "/$manual")
+expected=("$folder/tarvik-registration" "$admin" /usr/bin/tarvik-registration "/$desktop" "/$policy" "/$manual"
+    "/$doc/copyright" "/$doc/changelog.gz" "/$overrides")
 for size in 32 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tarvik-registration.png")
 done
@@ -59,6 +63,31 @@ control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+
+# Debian's checks: no error or warning but those overridden, each override with its reason, as lintian
+# reads one: the comment just above it, or that of the override of the same tag just above.
+unexplained=$(awk '/^[[:space:]]*#/ { reason = 1; next }
+    /^[[:space:]]*$/ { reason = 0; tag = ""; next }
+    { explained = reason || ($2 == tag && explained); if (!explained) print; tag = $2; reason = 0 }' "$root/$overrides")
+[ -z "$unexplained" ] || fail "lintian overrides without a reason: $unexplained"
+lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
+# The copyright is the statement of COPYING, in the machine-readable form; the changelog's newest entry
+# is the package's version.
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$root/$doc/copyright" ||
+    fail "the copyright file is not in the machine-readable form"
+holder=$(sed -n 's/^Copyright //p' COPYING)
+grep -qxF "Copyright: $holder" "$root/$doc/copyright" || fail "the copyright file does not name $holder"
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/$doc/changelog.gz" | head -n 1 | grep -qF "tarvik-registration ($version) " ||
+    fail "the changelog does not begin with version $version"
+
+# The program runs as root: it has every protection of Debian's hardening flags. Control-flow protection
+# is asked for only where those flags give it (Debian 12's do not, and build none of its libraries with it).
+unasked=()
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
+    unasked+=(--nocfprotection)
+hardening-check "${unasked[@]}" "$root$folder/tarvik-registration" || fail "the program is not hardened"
 
 # The menu entry starts the program's start script through pkexec; the action allows the GUI.
 desktop-file-validate "$root/$desktop" || fail "the desktop entry is not valid"

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Builds the tool and starts it.
+# Builds the tool as it is released (CMake preset run, in build-run/) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/preset.sh
 source scripts/alias_config.sh
-install_packages cmake ninja-build g++ qt6-base-dev qt6-l10n-tools fonts-liberation2
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=OFF
-cmake --build build -j "$(nproc)"
+install_packages cmake ninja-build g++ qt6-base-dev qt6-l10n-tools dpkg-dev fonts-liberation2
+build_preset run
 alias_config_notice
-exec build/tarvik-registration
+exec build-run/tarvik-registration
