@@ -9,7 +9,6 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/SharedStyle.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
