@@ -508,39 +508,27 @@ void collectTabs(QAccessibleInterface* root, QMap<QString, QStringList>& tabs)
 
 void TestKeyboard::accessibleTabs_data()
 {
-    QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<QString>("serverTabs");
-    QTest::addColumn<QString>("setTabs");
-    QTest::addColumn<QString>("setTabsName");
-
-    QTest::newRow("local server, main set")
-        << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports << "Local Server*"
-        << "Tarvik GDB*"
-        << "PageControl2";
-    QTest::newRow("local server, training set")
-        << "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=T\r\n" + Reports << "Local Server*"
-        << "Training GDB*"
-        << "PageControl2";
-    QTest::newRow("remote server, main set")
-        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=C\r\nDEFAULT=C\r\n" + Reports << "Remote Server*"
-        << "Tarvik GDB*"
-        << "PageControl4";
-    QTest::newRow("remote server, training set")
-        << "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nDEFAULT_SERVER=T\r\nDEFAULT=T\r\n" + Reports << "Remote Server*"
-        << "Training GDB*"
-        << "PageControl4";
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<bool>("mainSet");
+    for (const bool remote : {false, true}) {
+        for (const bool mainSet : {true, false}) {
+            const QByteArray name =
+                QByteArray(remote ? "remote server, " : "local server, ") + (mainSet ? "main set" : "training set");
+            QTest::newRow(name.constData()) << remote << mainSet;
+        }
+    }
 }
 
 // Assistive technology hears the tabs a sighted user sees, and nothing of the hidden ones; pressing a
 // tab it lists turns to that page.
 void TestKeyboard::accessibleTabs()
 {
-    QFETCH(QByteArray, settings);
-    QFETCH(QString, serverTabs);
-    QFETCH(QString, setTabs);
-    QFETCH(QString, setTabsName);
+    QFETCH(bool, remote);
+    QFETCH(bool, mainSet);
+    const QByteArray set = mainSet ? "C" : "T";
     testsupport::ProgramFolderFixture folder;
-    folder.writeSettings(settings);
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=" + QByteArray(remote ? "REMOTE" : "LOCAL") +
+                         "\r\nDEFAULT_SERVER=" + set + "\r\nDEFAULT=" + set + "\r\n" + Reports);
     const auto window = folder.openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -550,8 +538,10 @@ void TestKeyboard::accessibleTabs()
     expected[QStringLiteral("PageControl1")] =
         QStringList{QStringLiteral("Database Server*"), QStringLiteral("Directories/Conditional"),
                     QStringLiteral("Module Controls")};
-    expected[QStringLiteral("PageControl3")] = QStringList{serverTabs};
-    expected[setTabsName] = QStringList{setTabs};
+    expected[QStringLiteral("PageControl3")] =
+        QStringList{remote ? QStringLiteral("Remote Server*") : QStringLiteral("Local Server*")};
+    expected[remote ? QStringLiteral("PageControl4") : QStringLiteral("PageControl2")] =
+        QStringList{mainSet ? QStringLiteral("Tarvik GDB*") : QStringLiteral("Training GDB*")};
     QCOMPARE(tabs, expected);
 
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window->PageControl1->tabBar());
