@@ -7,11 +7,13 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Timing.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/SharedStyle.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 
@@ -32,6 +34,25 @@ Settings::ServerKind pathsKind(const QString& databaseServer)
 {
     return Settings::storedChoice<Settings::ServerKind>(databaseServer).value_or(Settings::ServerKind::Local);
 }
+
+// The list drops down below the control, as a list, with up to the toolkit's usual count of rows
+// (the style's own pop-up over the control ignores that count and draws its rows as menu items,
+// which take no selection colour), and the row under the pointer becomes the current one.
+class DropDownListStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        if (hint == SH_ComboBox_ListMouseTracking)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -62,20 +83,23 @@ TdlgArchiveGDB::TdlgArchiveGDB(tarvik::IniFile& settingsFile, const QFont& formF
     Label1->move(16, 16);
 
     ComboBox1 = new QComboBox(this);
+    ComboBox1->setStyle(tarvik::sharedStyle<DropDownListStyle>());
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
     ComboBox1->setInsertPolicy(QComboBox::InsertAtBottom);
     ComboBox1->setGeometry(16, 32, 329, 21);
     ComboBox1->setFont(formFont);
     // Solid blue with white text, as designed; a style's own shading would pale the blue. The focus
-    // frame is drawn in the window's text colour, which stands out against the window around it.
+    // frame is drawn in the window's text colour, which stands out against the window around it. The
+    // open list's current row is drawn the other way round.
     ComboBox1->setStyleSheet(QStringLiteral(
         "QComboBox { background: #0000ff; color: #ffffff; border: 1px solid palette(dark); padding: 1px 4px; }"
         "QComboBox:focus { border: 2px solid palette(window-text); padding: 0px 3px; }"
         "QComboBox::drop-down { width: 16px; border-left: 1px solid #8080ff; }"
         "QComboBox::down-arrow { image: url(:/glyphs/arrow.png); }"
-        "QComboBox QAbstractItemView { background: #0000ff; color: #ffffff; selection-background-color: #ffffff;"
-        " selection-color: #0000ff; }"));
+        "QComboBox QAbstractItemView { background: #0000ff; outline: none; }"
+        "QComboBox QAbstractItemView::item { background: #0000ff; color: #ffffff; }"
+        "QComboBox QAbstractItemView::item:selected { background: #ffffff; color: #0000ff; }"));
 
     // The caption names the list for assistive technology; the list's own name is its current item.
     Label1->setBuddy(ComboBox1);

@@ -6,6 +6,10 @@
 
 #include <QAccessibleWidget>
 #include <QGroupBox>
+#include <QHash>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
 
 namespace tarvik::accessibility {
 
@@ -54,6 +58,170 @@ private:
     }
 };
 
+// A caption's "&" marks its key; "&&" is an ampersand.
+QString withoutKeyMark(const QString& caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size())
+            break;
+        text += caption.at(i);
+    }
+    return text;
+}
+
+// A tab of a page control's tab bar. It has no object of its own; it is known by its index.
+class PageTab : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PageTab(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name)
+            return withoutKeyMark(m_bar->tabText(m_index));
+        if (kind == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        const bool current = m_bar->currentIndex() == m_index;
+        state.selectable = true;
+        state.selected = current;
+        state.focusable = true;
+        state.focused = current && m_bar->hasFocus();
+        state.disabled = !m_bar->isEnabled() || !m_bar->isTabEnabled(m_index);
+        state.invisible = !m_bar->isVisible();
+        state.offscreen = !m_bar->rect().intersects(m_bar->tabRect(m_index));
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect tab = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(tab.topLeft()), tab.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override
+    {
+        if (isValid() && action == pressAction())
+            m_bar->setCurrentIndex(m_index);
+    }
+
+private:
+    QPointer<QTabBar> m_bar;
+    int m_index;
+};
+
+// A page control's tab bar: the tabs shown, and its scroll buttons while they can scroll.
+class PageTabBar : public QAccessibleWidget
+{
+public:
+    explicit PageTabBar(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+
+    ~PageTabBar() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        // Named by its current tab, as the toolkit names a tab bar.
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty() && bar()->currentIndex() >= 0)
+            return withoutKeyMark(bar()->tabText(bar()->currentIndex()));
+        return QAccessibleWidget::text(kind);
+    }
+
+    int childCount() const override { return static_cast<int>(parts().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAccessibleInterface*> shown = parts();
+        return index >= 0 && index < shown.size() ? shown.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return static_cast<int>(parts().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+
+    // With the focus on the bar, the current tab has it, as the arrow keys move it.
+    QAccessibleInterface* focusChild() const override
+    {
+        const int current = bar()->currentIndex();
+        if (bar()->hasFocus() && current >= 0 && bar()->isTabVisible(current))
+            return tab(current);
+        return QAccessibleWidget::focusChild();
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QAccessibleInterface* part : parts()) {
+            if (part->rect().contains(x, y))
+                return part;
+        }
+        return nullptr;
+    }
+
+private:
+    QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+
+    QAccessibleInterface* tab(int index) const
+    {
+        const auto known = m_tabs.constFind(index);
+        if (known != m_tabs.cend())
+            return QAccessible::accessibleInterface(*known);
+        auto* tab = new PageTab(bar(), index);
+        m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+
+    QList<QAccessibleInterface*> parts() const
+    {
+        QList<QAccessibleInterface*> shown;
+        for (int i = 0; i < bar()->count(); ++i) {
+            if (bar()->isTabVisible(i))
+                shown.append(tab(i));
+        }
+        for (QToolButton* button : bar()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->isVisibleTo(bar()) && button->isEnabled())
+                shown.append(QAccessible::queryAccessibleInterface(button));
+        }
+        return shown;
+    }
+
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
 QAccessibleInterface* describe(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -66,6 +234,8 @@ QAccessibleInterface* describe(const QString& className, QObject* object)
         return new FormPart(widget, QAccessible::StaticText);
     if (className == QLatin1String(PageControl::staticMetaObject.className()))
         return new FormPart(widget, QAccessible::Client);
+    if (className == QLatin1String("QTabBar") && qobject_cast<PageControl*>(widget->parentWidget()))
+        return new PageTabBar(static_cast<QTabBar*>(widget));
     // A page control's pages: only the page shown.
     if (className == QLatin1String("QStackedWidget") && qobject_cast<PageControl*>(widget->parentWidget()))
         return new FormPart(widget, QAccessible::LayeredPane);

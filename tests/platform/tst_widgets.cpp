@@ -1,10 +1,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Widgets.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +128,7 @@ private Q_SLOTS:
     void dialogStartFolder();
 
     void pageControl();
+    void pageControlTabsHeard();
 
 private:
     QTemporaryDir m_dir;
@@ -981,6 +985,64 @@ void TestWidgets::pageControl()
     QCOMPARE(pages.activePage(), third);
     QVERIFY(third->isVisible());
     QVERIFY(!pages.isPageVisible(nullptr));
+}
+
+namespace {
+// The names of what assistive technology hears on a tab bar, in its order.
+QStringList heard(QTabBar* bar)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        names.append(child->text(QAccessible::Name));
+        if (accessible->indexOfChild(child) != i || child->parent() != accessible)
+            names.append(QStringLiteral("<misplaced>"));
+    }
+    return names;
+}
+} // namespace
+
+// Assistive technology hears the tabs shown, and a scroll button only while it can scroll.
+void TestWidgets::pageControlTabsHeard()
+{
+    accessibility::describeForms();
+    PageControl pages;
+    QList<QWidget*> sheets;
+    const QStringList captions{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                               QStringLiteral("Fourth"), QStringLiteral("Fifth")};
+    for (const QString& caption : captions) {
+        sheets.append(new QWidget);
+        pages.addTab(sheets.last(), caption);
+    }
+    pages.resize(400, 100);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    QTabBar* bar = pages.tabBar();
+    QCOMPARE(heard(bar), captions);
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::PageTabList);
+
+    pages.setPageVisible(sheets.at(1), false);
+    pages.setPageVisible(sheets.at(3), false);
+    QCOMPARE(heard(bar), (QStringList{captions.at(0), captions.at(2), captions.at(4)}));
+    QAccessibleInterface* fifth = QAccessible::queryAccessibleInterface(bar)->child(2);
+    QCOMPARE(fifth->role(), QAccessible::PageTab);
+    QVERIFY(!fifth->state().selected);
+    fifth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(pages.activePage(), sheets.at(4));
+    QVERIFY(fifth->state().selected);
+    pages.setPageVisible(sheets.at(1), true);
+    pages.setPageVisible(sheets.at(3), true);
+
+    // Too narrow for every tab: first only the button that scrolls on, then both.
+    pages.setActivePage(sheets.at(0));
+    pages.resize(120, 100);
+    QTRY_COMPARE(heard(bar), captions + QStringList{QStringLiteral("Scroll Right")});
+    auto* scrollRight = bar->findChild<QToolButton*>(QStringLiteral("ScrollRightButton"));
+    QVERIFY(scrollRight);
+    scrollRight->click();
+    const QStringList bothButtons{QStringLiteral("Scroll Left"), QStringLiteral("Scroll Right")};
+    QCOMPARE(heard(bar), captions + bothButtons);
 }
 
 QTEST_MAIN(TestWidgets)

@@ -7,6 +7,7 @@
 #include "platform/gui/FormFont.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using testsupport::BoxRecorder;
 
@@ -42,6 +47,8 @@ private Q_SLOTS:
     void layout();
     void focusAndTabOrder();
     void listColours();
+    void openList_data();
+    void openList();
 
     void labelShowsPathAsStored_data();
     void labelShowsPathAsStored();
@@ -308,6 +315,137 @@ void TestArchiveDialog::listColours()
     QVERIFY2(contrast(focused.pixelColor(edge), window) >= 3.0, qPrintable(focused.pixelColor(edge).name()));
     QVERIFY(contrast(focused.pixelColor(edge + QPoint(0, 1)), window) >= 3.0);
 
+    dialog->reject();
+    QVERIFY(freed(dialog));
+}
+
+void TestArchiveDialog::openList_data()
+{
+    QTest::addColumn<int>("years");
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<bool>("dark");
+
+    for (const int years : {1, 4, 20}) {
+        for (const bool byMouse : {false, true}) {
+            for (const bool dark : {false, true}) {
+                const QByteArray name = QByteArray::number(years + 1) + " rows, opened by " +
+                                        (byMouse ? "the mouse" : "the keyboard") + (dark ? ", dark theme" : "");
+                QTest::newRow(name.constData()) << years << byMouse << dark;
+            }
+        }
+    }
+}
+
+// The open list shows every row whole, up to the toolkit's usual count, and its current row, moved by
+// the keys or the pointer, stands out from the others, as the popup's own pixels show.
+void TestArchiveDialog::openList()
+{
+    QFETCH(int, years);
+    QFETCH(bool, byMouse);
+    QFETCH(bool, dark);
+
+    const QPalette lightPalette = QApplication::palette();
+    QPalette darkPalette = lightPalette;
+    if (dark) {
+        for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x30, 0x30, 0x30)},
+                                           {QPalette::WindowText, Qt::white},
+                                           {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                           {QPalette::Text, Qt::white},
+                                           {QPalette::Button, QColor(0x40, 0x40, 0x40)},
+                                           {QPalette::ButtonText, Qt::white},
+                                           {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
+                                           {QPalette::HighlightedText, Qt::black}})
+            darkPalette.setColor(role, colour);
+        QApplication::setPalette(darkPalette);
+    }
+    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(lightPalette); });
+
+    QStringList folders;
+    for (int i = 0; i < years; ++i)
+        folders.append(QStringLiteral("purge/") + QString::number(2026 - i));
+    makeFolders(folders);
+    writeSettings({QStringLiteral("DEFAULT_SERVER=C"), QStringLiteral("TARV_PURGE_PATH=$TMP/purge")});
+    QPointer<TdlgArchiveGDB> dialog = createDialog();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QComboBox* list = combo(dialog);
+    const int rows = years + 1;
+    QCOMPARE(list->count(), rows);
+
+    if (byMouse) {
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
+    } else {
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Space);
+    }
+    QAbstractItemView* view = list->view();
+    QWidget* popup = view->window();
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(popup != dialog);
+
+    // Every row whole up to the usual count; beyond it the list scrolls, its last shown row whole.
+    const int shown = std::min(rows, list->maxVisibleItems());
+    const QRect viewport = view->viewport()->rect();
+    int rowsHeight = 0;
+    for (int row = 0; row < shown; ++row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QVERIFY2(viewport.contains(rect), qPrintable(QStringLiteral("row %1").arg(row)));
+        rowsHeight += rect.height();
+    }
+    QCOMPARE(viewport.height(), rowsHeight);
+    QCOMPARE(view->verticalScrollBar()->maximum() > 0, rows > shown);
+    // Nothing of the popup but the list's rows and its frame (no scroll arrows over a row).
+    const QRect inPopup(view->viewport()->mapTo(popup, QPoint(0, 0)), viewport.size());
+    QVERIFY(popup->rect().contains(inPopup));
+    QVERIFY2(popup->height() - inPopup.height() <= 4, qPrintable(QString::number(popup->height())));
+
+    // The popup as it is on the screen: a row's colour where its text never reaches.
+    const auto rowColours = [&] {
+        const QImage picture = popup->screen()->grabWindow(popup->winId()).toImage();
+        QList<QColor> colours;
+        if (picture.size() != popup->size())
+            return colours;
+        for (int row = 0; row < shown; ++row) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            const QPoint where =
+                view->viewport()->mapTo(popup, QPoint(rect.left() + rect.width() * 3 / 4, rect.center().y()));
+            colours.append(picture.pixelColor(where));
+        }
+        return colours;
+    };
+    const auto standsOut = [&](int current) {
+        const QList<QColor> colours = rowColours();
+        if (colours.isEmpty())
+            return false;
+        for (int row = 0; row < shown; ++row) {
+            if (row == current)
+                continue;
+            if (colours.at(row) != colours.at(current == 0 ? 1 : 0) ||
+                contrast(colours.at(row), colours.at(current)) < 3.0)
+                return false;
+        }
+        return true;
+    };
+    QCOMPARE(view->currentIndex().row(), 0);
+    QTRY_VERIFY(standsOut(0));
+    // The other rows keep the closed list's blue and white.
+    QCOMPARE(rowColours().at(shown - 1), QColor(Qt::blue));
+
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), 1);
+    QTRY_VERIFY(standsOut(1));
+
+    const int pointed = shown > 2 ? shown - 1 : 0;
+    // Two moves: a move to where the pointer already is would be dropped.
+    const QRect pointedRect = view->visualRect(view->model()->index(pointed, 0));
+    QTest::mouseMove(view->viewport(), pointedRect.topLeft() + QPoint(2, 2));
+    QTest::mouseMove(view->viewport(), pointedRect.center());
+    QCOMPARE(view->currentIndex().row(), pointed);
+    QTRY_VERIFY(standsOut(pointed));
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(list->currentIndex(), 0);
     dialog->reject();
     QVERIFY(freed(dialog));
 }

@@ -36,7 +36,9 @@ private Q_SLOTS:
     void archiveListLabelled();
     void hiddenPagesStayHidden_data();
     void hiddenPagesStayHidden();
-    void hiddenTabPressedByAssistiveTechnology();
+    void accessibleTabs_data();
+    void accessibleTabs();
+    void hiddenTabNotTurnedTo();
 };
 
 namespace {
@@ -300,9 +302,7 @@ void collectWidgets(QAccessibleInterface* root, QList<QWidget*>& widgets)
             continue;
         if (child->object() && child->object()->isWidgetType())
             widgets.append(static_cast<QWidget*>(child->object()));
-        // A tab bar's parts are the toolkit's: its scroll buttons, hidden while every tab fits.
-        if (!qobject_cast<QTabBar*>(child->object()))
-            collectWidgets(child, widgets);
+        collectWidgets(child, widgets);
     }
 }
 
@@ -480,20 +480,94 @@ void TestKeyboard::hiddenPagesStayHidden()
     }
 }
 
-// A screen reader lists a hidden tab too; pressing it shows no hidden page.
-void TestKeyboard::hiddenTabPressedByAssistiveTechnology()
+namespace {
+// The tabs below `root` by the page control they turn, each as its name, "*" marking the selected one.
+void collectTabs(QAccessibleInterface* root, QMap<QString, QStringList>& tabs)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        QVERIFY(child);
+        QCOMPARE(root->indexOfChild(child), i);
+        QCOMPARE(child->parent(), root);
+        if (child->role() == QAccessible::PageTab) {
+            const QAccessible::State state = child->state();
+            QVERIFY(!state.invisible && !state.disabled);
+            QVERIFY(root->rect().contains(child->rect()));
+            const auto* bar = qobject_cast<QTabBar*>(root->object());
+            QVERIFY(bar);
+            tabs[bar->parentWidget()->objectName()].append(child->text(QAccessible::Name) +
+                                                           QLatin1String(state.selected ? "*" : ""));
+        } else if (qobject_cast<QTabBar*>(root->object())) {
+            // Every tab fits: the scroll buttons do nothing.
+            QFAIL(qPrintable(QStringLiteral("%1 on a tab bar").arg(child->text(QAccessible::Name))));
+        }
+        collectTabs(child, tabs);
+    }
+}
+} // namespace
+
+void TestKeyboard::accessibleTabs_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<bool>("mainSet");
+    for (const bool remote : {false, true}) {
+        for (const bool mainSet : {true, false}) {
+            const QByteArray name =
+                QByteArray(remote ? "remote server, " : "local server, ") + (mainSet ? "main set" : "training set");
+            QTest::newRow(name.constData()) << remote << mainSet;
+        }
+    }
+}
+
+// Assistive technology hears the tabs a sighted user sees, and nothing of the hidden ones; pressing a
+// tab it lists turns to that page.
+void TestKeyboard::accessibleTabs()
+{
+    QFETCH(bool, remote);
+    QFETCH(bool, mainSet);
+    const QByteArray set = mainSet ? "C" : "T";
+    testsupport::ProgramFolderFixture folder;
+    folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=" + QByteArray(remote ? "REMOTE" : "LOCAL") +
+                         "\r\nDEFAULT_SERVER=" + set + "\r\nDEFAULT=" + set + "\r\n" + Reports);
+    const auto window = folder.openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QMap<QString, QStringList> tabs;
+    collectTabs(QAccessible::queryAccessibleInterface(window.get()), tabs);
+    QMap<QString, QStringList> expected;
+    expected[QStringLiteral("PageControl1")] =
+        QStringList{QStringLiteral("Database Server*"), QStringLiteral("Directories/Conditional"),
+                    QStringLiteral("Module Controls")};
+    expected[QStringLiteral("PageControl3")] =
+        QStringList{remote ? QStringLiteral("Remote Server*") : QStringLiteral("Local Server*")};
+    expected[remote ? QStringLiteral("PageControl4") : QStringLiteral("PageControl2")] =
+        QStringList{mainSet ? QStringLiteral("Tarvik GDB*") : QStringLiteral("Training GDB*")};
+    QCOMPARE(tabs, expected);
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window->PageControl1->tabBar());
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Database Server"));
+    QAccessibleInterface* modules = bar->child(2);
+    QCOMPARE(modules->text(QAccessible::Name), QStringLiteral("Module Controls"));
+    QVERIFY(modules->actionInterface());
+    modules->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window->PageControl1->currentWidget(), window->TabSheet7);
+    QVERIFY(modules->state().selected);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Module Controls"));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(bar->focusChild(), modules);
+    QVERIFY(modules->state().focused);
+}
+
+// Whatever turns a tab bar to a hidden tab shows no hidden page.
+void TestKeyboard::hiddenTabNotTurnedTo()
 {
     testsupport::ProgramFolderFixture folder;
     folder.writeSettings("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\n" + Reports);
     const auto window = folder.openWindow();
-    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(window->PageControl2->tabBar());
-    QAccessibleInterface* hidden = nullptr;
-    for (int i = 0; i < tabs->childCount(); ++i) {
-        if (tabs->child(i)->text(QAccessible::Name) == QLatin1String("Training GDB"))
-            hidden = tabs->child(i);
-    }
-    QVERIFY(hidden && hidden->actionInterface());
-    hidden->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!window->PageControl2->isTabVisible(1));
+    window->PageControl2->tabBar()->setCurrentIndex(1);
     QCOMPARE(window->PageControl2->currentWidget(), window->TabSheet5);
     QVERIFY(!window->TabSheet6->isVisible());
     QVERIFY(window->TabSheet5->isVisible());
