@@ -194,7 +194,8 @@ bool lockFileInUse(int folderFd, const QByteArray& lockName)
         return false;
     // The kernel walks the table anew at each read, counting lines from its start, so a lock
     // taken or let go elsewhere between two reads shifts the lines and one can be passed over.
-    // Reads far larger than a line take a table of up to a page (dozens of locks) in one walk.
+    // Reads far larger than a line take the table in one walk while it fits in a page (dozens of
+    // locks); a larger one comes a page a walk.
     constexpr size_t readSize = 64 * 1024;
     const std::unique_ptr<char[]> buffer(new char[readSize]);
     QByteArray line;
