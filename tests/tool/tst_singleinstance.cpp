@@ -18,6 +18,7 @@
 #include <grp.h>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,23 @@ int flockMode(const char* path, int operation)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     say(fd < 0 ? "cannot open" : ::flock(fd, operation | LOCK_NB) == 0 ? "held" : "refused");
+    waitForStdinToClose();
+    if (fd >= 0)
+        ::close(fd);
+    return 0;
+}
+
+// --lock-often FILE: another program that takes and lets go a lock on a file of its own, over and
+// over, until its input closes.
+int lockOftenMode(const char* path)
+{
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    say(fd < 0 ? "cannot open" : "locking");
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    while (fd >= 0 && ::poll(&input, 1, 0) == 0) {
+        ::flock(fd, LOCK_EX);
+        ::flock(fd, LOCK_UN);
+    }
     waitForStdinToClose();
     if (fd >= 0)
         ::close(fd);
@@ -280,6 +298,38 @@ private Q_SLOTS:
         for (auto& start : starts)
             end(*start);
         QVERIFY(lockIsFree());
+    }
+
+    // Other programs take and let go locks all the while, which moves the lines of /proc/locks
+    // about; a start that only looks still sees the holder each time.
+    void holderSeenWhileOthersLock()
+    {
+        const QString folder = m_folder->path();
+        // A reader's shared lock on the folder keeps the holder's sign, so only /proc/locks tells.
+        auto sharer = startHelper(QStringLiteral("--flock-shared"), folder);
+        QCOMPARE(answerOf(*sharer), QStringLiteral("held"));
+        bool held = false;
+        tarvik::FolderLock lock = lockProgramFolder(folder, FolderLockUse::Hold, &held);
+        QVERIFY(lock.file >= 0);
+        QCOMPARE(lock.folder, -1);
+        std::vector<std::unique_ptr<QProcess>> lockers;
+        for (int locker = 0; locker < 2; ++locker) {
+            lockers.push_back(startHelper(QStringLiteral("--lock-often"),
+                                          m_runtimes.filePath(QStringLiteral("locker-%1").arg(locker))));
+            QCOMPARE(answerOf(*lockers.back()), QStringLiteral("locking"));
+        }
+        int unseen = 0;
+        for (int look = 0; look < 2000; ++look) {
+            bool running = false;
+            tarvik::FolderLock tested = lockProgramFolder(folder, FolderLockUse::Test, &running);
+            QVERIFY(!tested.held());
+            unseen += running ? 0 : 1;
+        }
+        for (auto& locker : lockers)
+            end(*locker);
+        tarvik::unlockFolder(lock);
+        end(*sharer);
+        QCOMPARE(unseen, 0);
     }
 
     void refusedInTheSameProcessToo()
@@ -804,6 +854,8 @@ int main(int argc, char* argv[])
         return flockMode(argv[2], LOCK_EX);
     if (argc == 3 && qstrcmp(argv[1], "--flock-shared") == 0)
         return flockMode(argv[2], LOCK_SH);
+    if (argc == 3 && qstrcmp(argv[1], "--lock-often") == 0)
+        return lockOftenMode(argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
         return startMode(argc, argv);
     QApplication app(argc, argv);
