@@ -367,7 +367,7 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
 
     const auto write = [&] {
         if (writer == "atomic write")
-            return writeFile(file, "new");
+            return writeFile(file, "new").ok();
         if (writer == "settings file") {
             tarvik::IniFile(file).writeString("DATABASE", "SERVER_NAME", "new");
         } else if (writer == "hive") {
@@ -429,7 +429,7 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
-    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }); }));
+    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }).ok(); }));
     QStringList kept = {".other.ini.tarvik.Ab12Cd",
                         ".settings.ini.Rs9ync",
                         ".settings.ini.tarvik.Ab12Cd0",
