@@ -419,7 +419,8 @@ Result lockFile(int fd, int operation)
     if (::fstat(fd, &st) != 0)
         return Result::lastError();
     QList<qint64> holders;
-    if (!heldOutStill(st, holders)) {
+    // Only a regular file is worth the wait; anything else is refused after the lock anyway.
+    if (S_ISREG(st.st_mode) && !heldOutStill(st, holders)) {
         const Result waited = waitForLock(fd, operation, currentLockWait());
         if (waited.error() != EWOULDBLOCK) {
             if (waited)
@@ -799,6 +800,10 @@ Result writeLocked(const Target& target, const LockedFile& locked, const QByteAr
 // lock, which is passed over when another program keeps it beyond the lock wait.
 Result readOpenFile(int fd, QByteArray& contents, bool shared)
 {
+    if (shared) {
+        if (const Result locked = lockFile(fd, LOCK_SH); !locked && locked.error() != EWOULDBLOCK)
+            return locked;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return Result::lastError();
@@ -806,12 +811,6 @@ Result readOpenFile(int fd, QByteArray& contents, bool shared)
         return Result::failure(EISDIR, QStringLiteral("it is a folder"));
     if (!S_ISREG(st.st_mode))
         return Result::failure(EINVAL, QStringLiteral("it is not a regular file"));
-    if (shared) {
-        if (const Result locked = lockFile(fd, LOCK_SH); !locked && locked.error() != EWOULDBLOCK)
-            return locked;
-        if (::fstat(fd, &st) != 0)
-            return Result::lastError();
-    }
     const auto tooLarge = [] {
         return Result::failure(EFBIG, QStringLiteral("it is larger than %1 MiB").arg(maxReadSize >> 20));
     };
@@ -834,6 +833,9 @@ Result readOpenFile(int fd, QByteArray& contents, bool shared)
         if (n == 0)
             break;
         filled += n;
+        // All the size said, and no more: under the shared lock no writer of the suite changes it.
+        if (shared && filled == st.st_size && filled < data.size())
+            break;
     }
     data.resize(filled);
     contents = std::move(data);
