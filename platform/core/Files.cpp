@@ -286,6 +286,8 @@ struct Holdout
 
 QMutex holdoutMutex;
 QList<Holdout> holdouts;
+// Whether there are any, looked at without the mutex by every lock taken at once.
+std::atomic<bool> anyHoldouts{false};
 
 qsizetype holdoutIndex(const struct stat& st)
 {
@@ -299,12 +301,15 @@ qsizetype holdoutIndex(const struct stat& st)
 // The lock was had: the file is no longer held out.
 void forgetHoldout(int fd)
 {
+    if (!anyHoldouts)
+        return;
     const QMutexLocker locker(&holdoutMutex);
     struct stat st;
-    if (holdouts.isEmpty() || ::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return;
     if (const qsizetype i = holdoutIndex(st); i >= 0)
         holdouts.removeAt(i);
+    anyHoldouts = !holdouts.isEmpty();
 }
 
 // Whether the processes that held the file when a wait gave up still hold it, and only they.
@@ -328,6 +333,7 @@ void rememberHoldout(const struct stat& st, const QList<qint64>& holders)
         holdouts[i].holders = holders;
     else
         holdouts.append({st.st_dev, st.st_ino, holders});
+    anyHoldouts = true;
 }
 
 void ignoreSignal(int) {}
