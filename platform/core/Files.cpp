@@ -238,27 +238,6 @@ std::chrono::milliseconds currentLockWait()
     return set > 0 ? std::chrono::milliseconds(set) : lockWait;
 }
 
-// The processes that hold a flock on the file, as /proc/locks lists them
-// ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; a waiter's line has "->" after the number).
-QList<qint64> lockHolders(const struct stat& st)
-{
-    const auto hex = [](unsigned number) { return QByteArray::number(number, 16).rightJustified(2, '0'); };
-    const QByteArray file =
-        hex(major(st.st_dev)) + ':' + hex(minor(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
-    QList<qint64> holders;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return holders;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file)
-            holders.append(fields[4].toLongLong());
-    }
-    std::sort(holders.begin(), holders.end());
-    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-    return holders;
-}
-
 // "the file is locked by another program (process 4242, flock)", with each holder that /proc tells.
 QString lockedReason(const QList<qint64>& holders)
 {
@@ -320,7 +299,7 @@ bool heldOutStill(const struct stat& st, QList<qint64>& holders)
         if (holdoutIndex(st) < 0)
             return false;
     }
-    holders = lockHolders(st);
+    holders = flockHolders(st.st_dev, st.st_ino);
     const QMutexLocker locker(&holdoutMutex);
     const qsizetype i = holdoutIndex(st);
     return i >= 0 && holdouts[i].holders == holders;
@@ -433,7 +412,7 @@ Result lockFile(int fd, int operation)
                 forgetHoldout(fd);
             return waited;
         }
-        holders = lockHolders(st);
+        holders = flockHolders(st.st_dev, st.st_ino);
         rememberHoldout(st, holders);
     }
     return Result::failure(EWOULDBLOCK, lockedReason(holders));
@@ -926,6 +905,25 @@ std::optional<QDateTime> fileAge(const QString& name)
     const QTime t = local.time();
     local.setTime(QTime(t.hour(), t.minute(), t.second() - t.second() % 2));
     return local;
+}
+
+QList<qint64> flockHolders(quint64 device, quint64 inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; a waiter's line has "->" after the number.
+    const auto hex = [](unsigned number) { return QByteArray::number(number, 16).rightJustified(2, '0'); };
+    const QByteArray file = hex(major(device)) + ':' + hex(minor(device)) + ':' + QByteArray::number(inode);
+    QList<qint64> holders;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return holders;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file)
+            holders.append(fields[4].toLongLong());
+    }
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    return holders;
 }
 
 void setLockWaitForTests(std::chrono::milliseconds wait)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -52,6 +53,10 @@ using Change = std::function<std::optional<QByteArray>(const QByteArray& current
 constexpr std::chrono::milliseconds lockWait{3000};
 // For tests: the wait instead of lockWait (a zero or negative wait restores lockWait).
 void setLockWaitForTests(std::chrono::milliseconds wait);
+
+// The processes that hold a flock on the file of this device and inode, as /proc/locks lists them
+// to any account without access to the file; none where it does not tell.
+QList<qint64> flockHolders(quint64 device, quint64 inode);
 
 // Reads `path` (links followed), lets `change` make its new content and writes that, holding the
 // suite's lock on the file from before the read until after the write, so that no other writer's
