@@ -60,11 +60,13 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
                 continue;
             // A server file that the installer may not write is never replaced, so it is not backed
             // up either. The server keeps its file until the new one has replaced it whole.
-            QString reason;
-            if (files::isWritableTarget(serverFile, &reason)) {
-                if (!files::backUpFile(serverFile, backupFile))
-                    throw Exception(QStringLiteral("Unable to create backup file."));
-                if (files::copyFile(sourceFile, serverFile, &reason)) {
+            files::Result result = files::isWritableTarget(serverFile);
+            if (result) {
+                if (const files::Result backedUp = files::backUpFile(serverFile, backupFile); !backedUp)
+                    throw Exception(QStringLiteral("Unable to create backup file."),
+                                    backupFile + QStringLiteral(": ") + backedUp.reason());
+                result = files::copyFile(sourceFile, serverFile);
+                if (result) {
                     dialogs::messageDlg(QStringLiteral("Interbase User ID Updated !"), dialogs::BoxKind::Information);
                     break;
                 }
@@ -74,7 +76,7 @@ void InstallSecurityDatabases(const SecurityDatabaseFolders& folders)
             // The failure is told as an exception's would be, and the Firebird steps still run.
             application::handleException(std::make_exception_ptr(
                 Exception(QStringLiteral("Unable to copy %1 to %2: %3")
-                              .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, reason))));
+                              .arg(QFileInfo(sourceFile).absoluteFilePath(), serverFile, result.reason()))));
             break;
         }
     }

@@ -399,9 +399,8 @@ Session::Engine& Session::engine()
         m_engine->fileName = configFileName();
         // A missing file is an empty configuration.
         QByteArray bytes;
-        QString error;
-        if (files::readRegularFile(m_engine->fileName, bytes, &error) == files::ReadState::Unreadable) {
-            m_engine->failure = QStringLiteral("cannot be read: %1").arg(error);
+        if (const files::Result read = files::readRegularFile(m_engine->fileName, bytes); !read && !read.missing()) {
+            m_engine->failure = QStringLiteral("cannot be read: %1").arg(read.reason());
         } else {
             Parsed parsed = parseConfiguration(bytes);
             m_engine->aliases = std::move(parsed.aliases);
@@ -487,26 +486,26 @@ void Session::saveConfigFile()
     Engine& e = engine();
     auto failure = [&](const QString& reason) {
         return EDBEngineError(
-            QStringLiteral("Cannot save the database engine configuration to %1: %2").arg(e.fileName, reason));
+            QStringLiteral("Cannot save the database engine configuration to %1: %2").arg(e.fileName, reason),
+            e.fileName + QStringLiteral(": ") + reason);
     };
+    if (!e.changes.isEmpty()) {
+        if (const files::Result folder = files::makeFolder(QFileInfo(e.fileName).absolutePath()); !folder)
+            throw failure(folder.reason());
+    }
     // Other programs of the suite write the file too: the file as it is now is the base.
-    if (!e.changes.isEmpty())
-        QDir().mkpath(QFileInfo(e.fileName).absolutePath());
     Merged merged;
-    QString error;
-    const bool written = files::updateFile(
-        e.fileName,
-        [&](const QByteArray& current) -> std::optional<QByteArray> {
+    const files::Result written =
+        files::updateFile(e.fileName, [&](const QByteArray& current) -> std::optional<QByteArray> {
             merged = mergeChanges(current, e.aliases, e.changes);
             if (!merged.saved.failure.isEmpty() || merged.bytes == current)
                 return std::nullopt;
             return merged.bytes;
-        },
-        &error);
+        });
     if (!merged.saved.failure.isEmpty())
         throw failure(merged.saved.failure);
     if (!written)
-        throw failure(error);
+        throw failure(written.reason());
     e.aliases = std::move(merged.saved.aliases);
     e.changes.clear();
 }

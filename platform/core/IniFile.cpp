@@ -50,7 +50,7 @@ QByteArray withEntry(const QByteArray& contents, ini::Text<Char> text, qsizetype
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     QByteArray contents;
-    if (files::readRegularFile(m_fileName, contents) != files::ReadState::Read)
+    if (!files::readRegularFile(m_fileName, contents))
         return defaultValue;
     return ini::withText(contents, [&](auto text, qsizetype) {
         using Char = typename decltype(text)::value_type;
@@ -66,18 +66,21 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    const auto failure = [this] { return Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
+    const auto failure = [this](const QString& reason) {
+        return Exception(QStringLiteral("Unable to write to %1").arg(m_fileName),
+                         m_fileName + QStringLiteral(": ") + reason);
+    };
     // A line break or a NUL would split the line or cut it short: the file would be corrupted.
     if (ini::breaksLine(section) || ini::breaksLine(key) || ini::breaksLine(value))
-        throw failure();
+        throw failure(QStringLiteral("a name or value holds a line break"));
     // A missing file is an empty one: the section is appended to nothing.
-    const bool written = files::updateFile(m_fileName, [&](const QByteArray& contents) {
+    const files::Result written = files::updateFile(m_fileName, [&](const QByteArray& contents) {
         return std::optional<QByteArray>(ini::withText(contents, [&](auto text, qsizetype offset) {
             return withEntry(contents, text, offset, section, key, value);
         }));
     });
     if (!written)
-        throw failure();
+        throw failure(written.reason());
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const

@@ -17,8 +17,8 @@ public:
     // The stored value, cut to 2047 characters; `defaultValue` when the file, the section
     // or the key is missing. Never throws.
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
-    // Throws tarvik::Exception("Unable to write to <file name>") when the value cannot be stored;
-    // the file is then left exactly as it was.
+    // Throws tarvik::Exception("Unable to write to <file name>"), the reason in its detail, when
+    // the value cannot be stored; the file is then left exactly as it was.
     void writeString(const QString& section, const QString& key, const QString& value);
 
     // A whole number (decimal, or hexadecimal after $, x, X, 0x, 0X); the default otherwise.

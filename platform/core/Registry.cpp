@@ -4,7 +4,6 @@
 #include "platform/core/Files.h"
 #include "platform/core/RegFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <functional>
@@ -24,27 +23,30 @@ struct Hive
 Hive loadHive(const QString& fileName)
 {
     Hive hive;
-    const files::ReadState state = files::readRegularFile(fileName, hive.bytes);
-    hive.exists = state != files::ReadState::Missing;
-    hive.readable = state != files::ReadState::Unreadable;
+    const files::Result read = files::readRegularFile(fileName, hive.bytes);
+    hive.exists = !read.missing();
+    hive.readable = read || read.missing();
     return hive;
 }
 
 // Changes the hive file as it is at that moment, under the suite's lock, creating it and its
-// folder when missing; false when the change is refused or cannot be written.
-bool updateHive(const QString& fileName, RootKey root, const std::function<bool(regfile::Document&)>& change)
+// folder when missing; a failure when the change is refused or cannot be written.
+files::Result updateHive(const QString& fileName, RootKey root, const std::function<bool(regfile::Document&)>& change)
 {
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
+    if (const files::Result folder = files::makeFolder(QFileInfo(fileName).absolutePath()); !folder)
+        return folder;
     bool refused = false;
-    const bool written = files::updateFile(fileName, [&](const QByteArray& current) -> std::optional<QByteArray> {
-        regfile::Document document(current, Registry::rootName(root));
-        refused = !change(document);
-        if (refused)
-            return std::nullopt;
-        return document.bytes();
-    });
-    return written && !refused;
+    const files::Result written =
+        files::updateFile(fileName, [&](const QByteArray& current) -> std::optional<QByteArray> {
+            regfile::Document document(current, Registry::rootName(root));
+            refused = !change(document);
+            if (refused)
+                return std::nullopt;
+            return document.bytes();
+        });
+    if (written && refused)
+        return files::Result::failure(EINVAL, QStringLiteral("the hive does not take the change"));
+    return written;
 }
 
 } // namespace
@@ -85,8 +87,13 @@ bool Registry::openKey(const QString& path, bool canCreate)
         const auto create = [&](regfile::Document& current) {
             return current.hasKey(fullPath) || current.createKey(fullPath);
         };
-        if (!canCreate || !updateHive(fileName, m_root, create))
+        if (!canCreate)
             return false;
+        // Opening tells no reason, so a hive that cannot be written says why on stderr.
+        if (const files::Result created = updateHive(fileName, m_root, create); !created) {
+            reportDetail(fileName + QStringLiteral(": ") + created.reason());
+            return false;
+        }
     }
     m_open = true;
     m_currentPath = fullPath;
@@ -123,9 +130,15 @@ QString Registry::readString(const QString& name) const
 
 void Registry::writeString(const QString& name, const QString& value)
 {
+    const auto failure = [&](const QString& detail) {
+        return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name), detail);
+    };
+    if (!m_open || m_access != Access::Full)
+        throw failure(QString());
+    const QString fileName = hiveFileName(m_root);
     const auto set = [&](regfile::Document& document) { return document.setString(m_currentPath, name, value); };
-    if (!m_open || m_access != Access::Full || !updateHive(hiveFileName(m_root), m_root, set))
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    if (const files::Result written = updateHive(fileName, m_root, set); !written)
+        throw failure(fileName + QStringLiteral(": ") + written.reason());
 }
 
 } // namespace tarvik

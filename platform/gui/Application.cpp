@@ -33,6 +33,8 @@ void handleException(std::exception_ptr error)
         return;
     } catch (const Exception& e) {
         text = e.message();
+        if (!e.detail().isEmpty())
+            reportDetail(e.detail());
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {

@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using tarvik::EDBEngineError;
@@ -126,6 +132,7 @@ private Q_SLOTS:
     void saveCreatesMissingFolder();
     void saveFailure_data();
     void saveFailure();
+    void saveTellsWhyTheFolderCannotBeMade();
     void saveMergesOtherProgramsChanges();
     void saveMeetsOtherProgramsEdits_data();
     void saveMeetsOtherProgramsEdits();
@@ -490,6 +497,49 @@ void TestDbEngine::saveFailure()
         QCOMPARE(testsupport::entries(folder), QStringList());
     else
         QCOMPARE(readAll(folder), old);
+}
+
+// An account that may not create the configuration's folder is told so, not that the file is
+// missing.
+void TestDbEngine::saveTellsWhyTheFolderCannotBeMade()
+{
+    const QString etc = m_dir->filePath(QStringLiteral("etc"));
+    QVERIFY(QDir().mkpath(etc));
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711), 0);
+    QCOMPARE(::chmod(QFile::encodeName(etc).constData(), 0555), 0);
+    const QString file = configIn(QStringLiteral("etc/tarvik-pos/aliases.cfg"));
+    const auto save = [] {
+        session().addAlias(QStringLiteral("TarvSys"), QStringLiteral("INTRBASE"), params({u"USER NAME=QELDBA"_s}));
+        return engineError([] { session().saveConfigFile(); });
+    };
+    // Root may create a folder anywhere: an account without the right, where this process may act as one.
+    QString error;
+    if (::geteuid() == 0) {
+        int result[2];
+        QCOMPARE(::pipe(result), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(result[0]);
+            const uid_t uid = testsupport::kSpareAccount;
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+                const QByteArray text = save().toUtf8();
+                if (::write(result[1], text.constData(), text.size()) != text.size())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(result[1]);
+        QFile reader;
+        QVERIFY(reader.open(result[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        error = QString::fromUtf8(reader.readAll());
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+    } else {
+        error = save();
+    }
+    ::chmod(QFile::encodeName(etc).constData(), 0755);
+    QCOMPARE(error, "Cannot save the database engine configuration to " + file + ": cannot create the folder " + etc +
+                        "/tarvik-pos: " + QString::fromLocal8Bit(std::strerror(EACCES)));
+    QVERIFY(!QFileInfo::exists(etc + "/tarvik-pos"));
 }
 
 void TestDbEngine::saveMergesOtherProgramsChanges()

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/core/DbEngine.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
@@ -12,6 +13,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <functional>
@@ -79,9 +83,11 @@ void unnamedTemporaryFileRows()
     QTest::newRow("file system without unnamed temporary files") << false;
 }
 
+enum class HelperOutcome { Written, Failed, Killed };
+
 // Runs the second program of the suite with `arguments` and `environment` added to this
-// process's; true when its write succeeded.
-bool runHelper(const QStringList& arguments, const QStringList& environment = {})
+// process's.
+HelperOutcome helperOutcome(const QStringList& arguments, const QStringList& environment = {})
 {
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,7 +98,15 @@ bool runHelper(const QStringList& arguments, const QStringList& environment = {}
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::ForwardedChannels);
     helper.start(TARVIK_WRITE_HELPER, arguments);
-    return helper.waitForFinished(-1) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit)
+        return HelperOutcome::Killed;
+    return helper.exitCode() == 0 ? HelperOutcome::Written : HelperOutcome::Failed;
+}
+
+// True when the second program's write succeeded.
+bool runHelper(const QStringList& arguments, const QStringList& environment = {})
+{
+    return helperOutcome(arguments, environment) == HelperOutcome::Written;
 }
 
 // Preloads the shim that refuses or records system calls.
@@ -112,6 +126,19 @@ QByteArray accessList(const QString& file)
     getfacl.start("getfacl", {"-cp", file});
     getfacl.waitForFinished();
     return getfacl.readAllStandardOutput();
+}
+
+// What a writer's file holds before a test's save, in which "old" is a value.
+QByteArray oldContent(const QString& writer)
+{
+    if (writer == "settings file")
+        return "[DATABASE]\r\nSERVER_NAME=old\r\n";
+    if (writer == "hive")
+        return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarvik]\r\n"
+               "\"Name\"=\"old\"\r\n";
+    if (writer == "alias configuration")
+        return "[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=old\r\n";
+    return "old";
 }
 
 // The settings a writer of the suite saves: a settings file, a hive or the alias configuration.
@@ -200,6 +227,13 @@ private Q_SLOTS:
     void longFileName();
     void newFileTakesFolderDefaultAccessList_data();
     void newFileTakesFolderDefaultAccessList();
+    void lockedFileFailsWriteWithinWait_data();
+    void lockedFileFailsWriteWithinWait();
+    void killedInPlaceWriteLeavesOldOrNew_data();
+    void killedInPlaceWriteLeavesOldOrNew();
+    void readsNeverSeeInPlaceWriteHalfDone();
+    void emptyFileIsReadAgainBeforeWrite();
+    void resultsCarryTheReason();
 };
 
 void TestFiles::existence()
@@ -352,14 +386,7 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
     QVERIFY(QDir().mkpath(folder));
     setOwner(folder, kOwner, kSharedGroup, 0770);
     const QString file = folder + "/shared.file";
-    const QMap<QString, QByteArray> contents = {
-        {"atomic write", "old"},
-        {"settings file", "[DATABASE]\r\nSERVER_NAME=old\r\n"},
-        {"hive", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarvik]\r\n"
-                 "\"Name\"=\"old\"\r\n"},
-        {"alias configuration", "[TarvSys]\r\nTYPE=INTRBASE\r\nSERVER NAME=old\r\n"},
-    };
-    writeAll(file, contents.value(writer));
+    writeAll(file, oldContent(writer));
     setOwner(file, kOwner, kSharedGroup, 0660);
     const ino_t inode = statOf(file).st_ino;
     qputenv("TARVIK_REGISTRY_MACHINE", QFile::encodeName(file));
@@ -367,7 +394,7 @@ void TestFiles::sharedFileKeepsOwnerGroupAndMode()
 
     const auto write = [&] {
         if (writer == "atomic write")
-            return writeFile(file, "new");
+            return writeFile(file, "new").ok();
         if (writer == "settings file") {
             tarvik::IniFile(file).writeString("DATABASE", "SERVER_NAME", "new");
         } else if (writer == "hive") {
@@ -429,7 +456,7 @@ void TestFiles::leftoversOfInterruptedWritesAreRemoved()
     QVERIFY(held.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a writer that is still at work
 
-    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }); }));
+    QVERIFY(inNewProcess([&] { return updateFile(target, [](const QByteArray&) { return std::nullopt; }).ok(); }));
     QStringList kept = {".other.ini.tarvik.Ab12Cd",
                         ".settings.ini.Rs9ync",
                         ".settings.ini.tarvik.Ab12Cd0",
@@ -835,6 +862,236 @@ void TestFiles::newFileTakesFolderDefaultAccessList()
     QVERIFY2(list.contains(mask), list.constData());
     QVERIFY2(list.contains("other::r--"), list.constData());
     QCOMPARE(entries(folder), QStringList{"new.file"});
+}
+
+void TestFiles::lockedFileFailsWriteWithinWait_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("otherAccount");
+    for (const char* writer : {"settings file", "hive", "alias configuration"}) {
+        for (const int operation : {LOCK_SH, LOCK_EX}) {
+            for (const bool other : {false, true})
+                QTest::addRow("%s, %s lock by %s", writer, operation == LOCK_SH ? "shared" : "exclusive",
+                              other ? "an account that may only read it" : "another process")
+                    << QString::fromLatin1(writer) << operation << other;
+        }
+    }
+}
+
+// Any account that may read a file can lock it. A write then waits at most the lock wait and fails
+// as a failed write does, naming the holder; the file is untouched, reads still read it, and once
+// the holder lets go the next write goes through.
+void TestFiles::lockedFileFailsWriteWithinWait()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, operation);
+    QFETCH(bool, otherAccount);
+    if (otherAccount && ::geteuid() != 0)
+        QSKIP("needs root to act as a second account");
+    setLockWaitForTests(std::chrono::milliseconds(200));
+    const auto restore = qScopeGuard([] { setLockWaitForTests(std::chrono::milliseconds(0)); });
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    const QString file = dir.filePath("shared.file");
+    const QByteArray before = oldContent(writer);
+    writeAll(file, before);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    testsupport::LockHolder holder(file, operation, otherAccount ? kWriter : ::geteuid());
+    QVERIFY(holder.held());
+
+    QString message;
+    QString detail;
+    try {
+        save(writer, file, "TarvNew", "new");
+    } catch (const tarvik::Exception& e) {
+        message = e.message();
+        detail = e.detail();
+    }
+    const QString reason = QStringLiteral("the file is locked by another program (process %1").arg(holder.pid());
+    const QMap<QString, QString> box = {
+        {"settings file", "Unable to write to " + file},
+        {"hive", "Failed to set data for 'TarvNew'"},
+        {"alias configuration", "Cannot save the database engine configuration to " + file + ": " + reason},
+    };
+    QVERIFY2(message.startsWith(box.value(writer)), qPrintable(message));
+    if (writer != "alias configuration")
+        QCOMPARE(message, box.value(writer));
+    QVERIFY2(detail.startsWith(file + ": " + reason), qPrintable(detail));
+    QCOMPARE(readAll(file), before);
+    QByteArray read;
+    QVERIFY(readRegularFile(file, read));
+    QCOMPARE(read, before);
+
+    holder.release();
+    QVERIFY(save(writer, file, "TarvNew", "new"));
+    QVERIFY(readAll(file).contains("TarvNew"));
+    QVERIFY(readAll(file).contains("new"));
+}
+
+void TestFiles::killedInPlaceWriteLeavesOldOrNew_data()
+{
+    QTest::addColumn<QStringList>("write");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray report = "[REPORT]\r\nLOG=/var/log/tarvik\r\n";
+    const QByteArray longer = "[DATABASE]\r\nSERVER_NAME=a server name longer than the old one\r\n" + report;
+    const QByteArray shorter = "[DATABASE]\r\nSERVER_NAME=b\r\n" + report;
+    const QStringList settings = {"settings", "Register.ini", "DATABASE", "SERVER_NAME"};
+    QTest::newRow("settings file, shorter text") << settings + QStringList{"b"} << longer << shorter;
+    QTest::newRow("settings file, longer text")
+        << settings + QStringList{"a server name longer than the old one"} << shorter << longer;
+    const auto utf16 = [](const QByteArray& text) {
+        const QString decoded = QString::fromLatin1(text);
+        return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(decoded.utf16()), decoded.size() * 2);
+    };
+    QTest::newRow("UTF-16 settings file, shorter text")
+        << settings + QStringList{"b"} << utf16(longer) << utf16(shorter);
+    QTest::newRow("whole file, shorter text") << QStringList{"file", "Register.ini", "new\r\n"}
+                                              << QByteArray("old text, the longer\r\n") << QByteArray("new\r\n");
+}
+
+// The write in place is killed as it enters each of its calls in turn: the file holds the old text
+// or the new one each time (the new one perhaps followed by line breaks, which read as nothing).
+void TestFiles::killedInPlaceWriteLeavesOldOrNew()
+{
+    QFETCH(QStringList, write);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("opt");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/Register.ini";
+    write[1] = file;
+    const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    const QByteArray lineBreak = before.startsWith("\xff\xfe") ? QByteArray("\n\0", 2) : QByteArray("\n");
+    const auto oldOrNew = [&](const QByteArray& text) {
+        if (text == before)
+            return true;
+        if (!text.startsWith(after) || (text.size() - after.size()) % lineBreak.size() != 0)
+            return false;
+        return text.mid(after.size()) == lineBreak.repeated((text.size() - after.size()) / lineBreak.size());
+    };
+    int kills = 0;
+    for (int call = 1; call < 50; ++call) {
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        writeAll(file, before);
+        // A folder without any write bit: the write goes in place, also for root.
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const HelperOutcome outcome =
+            helperOutcome(write, {preloadShim, "TARVIK_SHIM_KILL_AT=" + QString::number(call)});
+        const QByteArray text = readAll(file);
+        QVERIFY2(oldOrNew(text), qPrintable(QStringLiteral("killed at call %1: ").arg(call) + text.toHex()));
+        if (write[0] == "settings") {
+            const QString value = tarvik::IniFile(file).readString("DATABASE", "SERVER_NAME", "<missing>");
+            QVERIFY2(value == write[4] || before.contains(value.toLatin1()) || before.startsWith("\xff\xfe"),
+                     qPrintable(value));
+            QCOMPARE(tarvik::IniFile(file).readString("REPORT", "LOG", "<missing>"), QString("/var/log/tarvik"));
+        }
+        if (outcome == HelperOutcome::Written) {
+            QCOMPARE(text, after);
+            break;
+        }
+        QCOMPARE(outcome, HelperOutcome::Killed);
+        ++kills;
+    }
+    // Kills before the write, after it, before and after the truncation and its flush.
+    QVERIFY2(kills >= 3, qPrintable(QString::number(kills)));
+    QCOMPARE(entries(folder), QStringList{"Register.ini"});
+}
+
+// The tool's reads hold the suite's shared lock: beside a program of the suite that rewrites the
+// file in place in two halves under the lock, every read sees one whole text.
+void TestFiles::readsNeverSeeInPlaceWriteHalfDone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Register.ini");
+    const QByteArray texts[2] = {"[DATABASE]\r\nSERVER_NAME=" + QByteArray(600, 'a') + "\r\n",
+                                 "[DATABASE]\r\nSERVER_NAME=b\r\n"};
+    writeAll(file, texts[0]);
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        for (int i = 0; i < 2000; ++i) {
+            const QByteArray& text = texts[i % 2];
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            const qsizetype half = text.size() / 2;
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, 0) != 0 ||
+                ::write(fd, text.constData(), half) != half || ::usleep(20) != 0 ||
+                ::write(fd, text.constData() + half, text.size() - half) != text.size() - half)
+                ::_exit(1);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    QVERIFY(writer > 0);
+    const auto end = qScopeGuard([&] {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    });
+    int status = 0;
+    int reads = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        QByteArray read;
+        QVERIFY(readRegularFile(file, read));
+        QVERIFY2(read == texts[0] || read == texts[1], read.constData());
+        ++reads;
+    }
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(reads > 0);
+}
+
+// A program outside the protocol that rewrites a file in place (truncates it, then writes) leaves
+// it empty for an instant. A write that finds it empty then reads it again after a moment: what
+// the program wrote stays, with the write's value.
+void TestFiles::emptyFileIsReadAgainBeforeWrite()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Register.ini");
+    writeAll(file, QByteArray()); // the other program's truncation
+    const QString resume = dir.filePath("resume");
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", TARVIK_SYSCALL_SHIM);
+    env.insert("TARVIK_SHIM_PAUSE", resume);
+    env.insert("TARVIK_SHIM_PAUSE_AT", "sleep");
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(TARVIK_WRITE_HELPER, {"settings", file, "DATABASE", "SERVER_NAME", "new"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(resume + ".paused"), 60000);
+    // ... and its write, while the tool waits for its moment.
+    QFile rewritten(file);
+    QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Append));
+    rewritten.write("; the shop's settings\r\n[DATABASE]\r\nSERVER_NAME=old\r\n[OTHER]\r\nX=1\r\n");
+    rewritten.close();
+    writeAll(resume, QByteArray());
+    QVERIFY(helper.waitForFinished(60000));
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(readAll(file), QByteArray("; the shop's settings\r\n[DATABASE]\r\nSERVER_NAME=new\r\n[OTHER]\r\nX=1\r\n"));
+}
+
+// A failure says why, in the system's words; a folder that cannot be made names the folder.
+void TestFiles::resultsCarryTheReason()
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a"), "a");
+    writeAll(dir.filePath("b"), "b");
+    const Result renamed = renameFile(dir.filePath("a"), dir.filePath("b"));
+    QVERIFY(!renamed);
+    QCOMPARE(renamed.error(), EEXIST);
+    QCOMPARE(renamed.reason(), QString::fromLocal8Bit(std::strerror(EEXIST)));
+    const Result deleted = deleteFile(dir.filePath("missing"));
+    QVERIFY(deleted.missing());
+    QVERIFY(!backUpFile(dir.filePath("a"), dir.filePath("b")));
+    QByteArray contents;
+    QVERIFY(readRegularFile(dir.filePath("missing"), contents).missing());
+    QCOMPARE(readRegularFile(dir.path(), contents).reason(), QString("it is a folder"));
+    const Result folder = makeFolder(dir.filePath("a/sub"));
+    QCOMPARE(folder.reason(),
+             "cannot create the folder " + dir.filePath("a") + ": " + QString::fromLocal8Bit(std::strerror(EEXIST)));
+    QVERIFY(makeFolder(dir.filePath("new/sub")));
+    QVERIFY(directoryExists(dir.filePath("new/sub")));
 }
 
 QTEST_MAIN(TestFiles)

@@ -2,13 +2,18 @@
 // file system that refuses them would, or as a trace would show them. TARVIK_SHIM_REFUSE names the
 // calls to refuse ("fchown", "fchmod", "tmpfile": open with O_TMPFILE), each with EPERM;
 // TARVIK_SHIM_LOG names a file that gets one line per rename, link and flush, with the file's name.
-// TARVIK_SHIM_PAUSE names a file: the first fchown creates NAME.paused, then waits until NAME exists,
-// so that a test can act while a process is between two of its steps.
+// TARVIK_SHIM_PAUSE names a file: the first fchown (or, with TARVIK_SHIM_PAUSE_AT=sleep, the first
+// sleep) creates NAME.paused, then waits until NAME exists, so that a test can act while a process
+// is between two of its steps. TARVIK_SHIM_KILL_AT=N kills the process as it enters its Nth call
+// that changes or flushes a file (write, ftruncate, fallocate, fsync, fdatasync), as a kill at
+// that moment would.
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,11 +53,20 @@ int openWith(const char* name, const char* path, int flags, va_list args)
     return real<int (*)(const char*, int, ...)>(name)(path, flags, mode);
 }
 
-void pauseOnce()
+void killAtCall()
+{
+    static long calls = 0;
+    const char* at = std::getenv("TARVIK_SHIM_KILL_AT");
+    if (at && ++calls == std::atol(at))
+        ::kill(::getpid(), SIGKILL);
+}
+
+void pauseOnce(const char* call)
 {
     static bool paused = false;
     const char* resume = std::getenv("TARVIK_SHIM_PAUSE");
-    if (paused || !resume)
+    const char* at = std::getenv("TARVIK_SHIM_PAUSE_AT");
+    if (paused || !resume || std::strcmp(at ? at : "fchown", call) != 0)
         return;
     paused = true;
     char marker[4096];
@@ -87,7 +101,7 @@ int open64(const char* path, int flags, ...)
 
 int fchown(int fd, uid_t uid, gid_t gid)
 {
-    pauseOnce();
+    pauseOnce("fchown");
     if (refused("fchown")) {
         errno = EPERM;
         return -1;
@@ -104,8 +118,58 @@ int fchmod(int fd, mode_t mode)
     return real<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 
+int nanosleep(const struct timespec* duration, struct timespec* left)
+{
+    pauseOnce("sleep");
+    return real<int (*)(const struct timespec*, struct timespec*)>("nanosleep")(duration, left);
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration, struct timespec* left)
+{
+    pauseOnce("sleep");
+    return real<int (*)(clockid_t, int, const struct timespec*, struct timespec*)>("clock_nanosleep")(clock, flags,
+                                                                                                      duration, left);
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    killAtCall();
+    return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, size);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    killAtCall();
+    return real<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+int ftruncate64(int fd, off_t length)
+{
+    killAtCall();
+    return real<int (*)(int, off_t)>("ftruncate64")(fd, length);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    killAtCall();
+    return real<int (*)(int, int, off_t, off_t)>("fallocate")(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off_t offset, off_t length)
+{
+    killAtCall();
+    return real<int (*)(int, int, off_t, off_t)>("fallocate64")(fd, mode, offset, length);
+}
+
+int fdatasync(int fd)
+{
+    killAtCall();
+    return real<int (*)(int)>("fdatasync")(fd);
+}
+
 int fsync(int fd)
 {
+    killAtCall();
     char self[64];
     char name[4096] = {};
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);

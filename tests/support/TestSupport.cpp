@@ -13,7 +13,12 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -111,6 +116,57 @@ QString widthsFontFamily()
             return QString::fromLatin1(family);
     }
     return {};
+}
+
+LockHolder::LockHolder(const QString& fileName, int operation, uid_t uid)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    int ready[2];
+    int release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(release, O_CLOEXEC) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const bool become = uid == ::geteuid() || (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                                                   ::setresuid(uid, uid, uid) == 0);
+        const int fd = become ? ::open(name.constData(), O_RDONLY | O_CLOEXEC) : -1;
+        const char held = fd >= 0 && ::flock(fd, operation) == 0 ? '1' : '0';
+        if (::write(ready[1], &held, 1) == 1) {
+            char end;
+            while (::read(release[0], &end, 1) > 0) { // until the test closes its end
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    m_release = release[1];
+    char held = '0';
+    m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
+    ::close(ready[0]);
+}
+
+LockHolder::~LockHolder()
+{
+    release();
+}
+
+void LockHolder::release()
+{
+    if (m_release < 0)
+        return;
+    ::close(m_release);
+    m_release = -1;
+    int status = 0;
+    if (m_pid > 0)
+        ::waitpid(m_pid, &status, 0);
 }
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -63,6 +64,30 @@ bool placeUnreadable(const QString& fileName, const QString& kind);
 struct stat statOf(const QString& name);
 // Every name in `folder`, hidden ones included, sorted.
 QStringList entries(const QString& folder);
+
+// Another process that holds the suite's lock on a file (flock LOCK_SH or LOCK_EX on the file
+// opened for reading, as any account that may read it can), as the account `uid`, until release()
+// or the object's end.
+class LockHolder
+{
+public:
+    LockHolder(const QString& fileName, int operation, uid_t uid);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool held() const { return m_held; }
+    pid_t pid() const { return m_pid; }
+    void release();
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+
+// A spare account that exists nowhere but in the tests' files.
+constexpr uid_t kSpareAccount = 4567;
 
 // The first installed of the fonts with the widths the forms were laid out for, in the order the forms
 // prefer them; empty when none is.

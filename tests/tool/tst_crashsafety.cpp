@@ -1,6 +1,7 @@
 // A process running Apply in a loop is killed at random moments: afterwards Register.ini and the
-// engine's configuration always read back cleanly, each value either the old or the new one, and
-// the next process's write leaves none of the killed writes' temporary files behind.
+// engine's configuration always read back cleanly, each value either the old or the new one, also
+// where every write goes in place, and the next process's write leaves none of the killed writes'
+// temporary files behind.
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,19 +98,27 @@ private Q_SLOTS:
 void TestCrashSafety::killedApplyLeavesOldOrNewValues_data()
 {
     QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed temporary files") << true;
-    QTest::newRow("file system without unnamed temporary files") << false;
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("unnamed temporary files") << true << false;
+    QTest::newRow("file system without unnamed temporary files") << false << false;
+    // A folder without any write bit lets no one create a file, not even root: every write goes in place.
+    QTest::newRow("writes in place") << true << true;
 }
 
 void TestCrashSafety::killedApplyLeavesOldOrNewValues()
 {
     QFETCH(bool, unnamed);
+    QFETCH(bool, inPlace);
     tarvik::files::setUnnamedTemporaryFiles(unnamed);
     const auto restore = qScopeGuard([] { tarvik::files::setUnnamedTemporaryFiles(true); });
     testsupport::ProgramFolderFixture folder;
     folder.createInstallation();
     applyOnce(folder);
     const QString pf = folder.path();
+    QCOMPARE(QFileInfo(folder.aliasConfigFileName()).path(), pf);
+    if (inPlace)
+        QCOMPARE(::chmod(QFile::encodeName(pf).constData(), 0555), 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(pf).constData(), 0755); });
     QStringList folders = {pf, QFileInfo(folder.aliasConfigFileName()).path()};
     folders.removeDuplicates();
     const QMap<QPair<QString, QString>, QStringList> allowed = {
