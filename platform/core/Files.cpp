@@ -913,10 +913,26 @@ QList<qint64> flockHolders(quint64 device, quint64 inode)
     const auto hex = [](unsigned number) { return QByteArray::number(number, 16).rightJustified(2, '0'); };
     const QByteArray file = hex(major(device)) + ':' + hex(minor(device)) + ':' + QByteArray::number(inode);
     QList<qint64> holders;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
+    const FileDescriptor locks(::open("/proc/locks", O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!locks.isOpen())
         return holders;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
+    // The kernel walks the table anew at each read, counting lines from its start, so a lock taken
+    // or let go elsewhere between two reads shifts the lines and one can be passed over. Reads far
+    // larger than a line take the table in one walk while it fits in a page (dozens of locks); a
+    // larger one comes a page a walk.
+    constexpr qsizetype readSize = 64 * 1024;
+    QByteArray table;
+    for (;;) {
+        const qsizetype filled = table.size();
+        table.resize(filled + readSize);
+        const ssize_t n = ::read(locks.get(), table.data() + filled, readSize);
+        table.resize(filled + std::max<ssize_t>(n, 0));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+    }
+    for (const QByteArray& line : table.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file)
             holders.append(fields[4].toLongLong());

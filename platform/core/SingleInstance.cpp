@@ -5,13 +5,10 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -169,14 +166,6 @@ int openLockFile(int folderFd, const QByteArray& lockName, const QString& rights
     return -1;
 }
 
-// Whether a line of /proc/locks is a held lock (not a waiter's, which has "->" after the number)
-// on `file`: "1: FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF".
-bool holdsLockOn(const QByteArray& line, const QByteArray& file)
-{
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    return fields.size() > 1 && fields[1] != "->" && fields.contains(file);
-}
-
 // Whether a process holds a lock on the lock file. /proc/locks lists every lock by its file's
 // device and inode to any account, so this needs no right to open the file, and no lock that
 // another could stand in the way of.
@@ -185,40 +174,7 @@ bool lockFileInUse(int folderFd, const QByteArray& lockName)
     struct stat st;
     if (::fstatat(folderFd, lockName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return false;
-    char name[64];
-    std::snprintf(name, sizeof name, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
-    const QByteArray file(name);
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    // The kernel walks the table anew at each read, counting lines from its start, so a lock
-    // taken or let go elsewhere between two reads shifts the lines and one can be passed over.
-    // Reads far larger than a line take the table in one walk while it fits in a page (dozens of
-    // locks); a larger one comes a page a walk.
-    constexpr size_t readSize = 64 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[readSize]);
-    QByteArray line;
-    bool found = false;
-    while (!found) {
-        const ssize_t n = ::read(fd, buffer.get(), readSize);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        for (const char *at = buffer.get(), *end = at + n; at < end;) {
-            const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-            line.append(at, (lineEnd ? lineEnd : end) - at);
-            if (!lineEnd)
-                break;
-            found = found || holdsLockOn(line, file);
-            line.clear();
-            at = lineEnd + 1;
-        }
-    }
-    found = found || holdsLockOn(line, file);
-    ::close(fd);
-    return found;
+    return !files::flockHolders(st.st_dev, st.st_ino).isEmpty();
 }
 
 // The folder, never through a link: for reading where the account may, so that it can carry the
