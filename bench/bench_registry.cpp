@@ -1,0 +1,227 @@
+// The user hive as the localization reads it (open the key, read one value: two reads of the
+// file) and as the tool writes it (open the key, set one value), on a typical hive, on 16 MB of
+// plain keys, on 16 MB of keys 512 levels deep, and on 64 KB holding one key 32,000 levels deep,
+// beyond what a hive may hold. Beside them the floor: the same reads of the whole file, and one
+// read and one atomic replacement (temporary file, write, fsync, rename, fsync the folder).
+// Names read <work>/<hive>/<how>; peak_MB is what one operation adds to the peak resident memory,
+// measured before any benchmark runs, in a child process that does it once.
+#include "platform/core/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString localizerKey = QStringLiteral("Tarvik Pos Office\\Localizer");
+const QString localizerValue = QStringLiteral("LocalizerExt");
+const QByteArray localizerSection = "[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]\r\n\"LocalizerExt\"=\"DE\"\r\n";
+constexpr qsizetype largeSize = 16'000'000;
+
+QByteArray typicalHive()
+{
+    return "REGEDIT4\r\n\r\n" + localizerSection;
+}
+
+// About 300,000 keys of one value each, the tool's key last.
+QByteArray wideHive()
+{
+    QByteArray hive = "REGEDIT4\r\n\r\n";
+    for (int key = 0; hive.size() < largeSize - localizerSection.size(); ++key)
+        hive += "[HKEY_CURRENT_USER\\Software\\K" + QByteArray::number(key) + "]\r\n\"v\"=\"" +
+                QByteArray::number(key) + "\"\r\n";
+    return hive + localizerSection;
+}
+
+// Keys as deep as a hive may hold them, each below a key of its own.
+QByteArray deepHive()
+{
+    QByteArray below;
+    for (int level = 1; level < 512; ++level)
+        below += "\\a";
+    QByteArray hive = "REGEDIT4\r\n\r\n";
+    for (int key = 0; hive.size() < largeSize - localizerSection.size(); ++key)
+        hive += "[HKEY_CURRENT_USER\\D" + QByteArray::number(key) + below + "]\r\n\"v\"=\"" + QByteArray::number(key) +
+                "\"\r\n";
+    return hive + localizerSection;
+}
+
+QByteArray tooDeepHive()
+{
+    QByteArray hive = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+    for (int level = 0; level < 32'000; ++level)
+        hive += "\\a";
+    return hive + "]\r\n\"v\"=\"1\"\r\n\r\n" + localizerSection;
+}
+
+void save(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+// The peak resident memory of a child that does `work` once, beyond that of a child that does
+// nothing.
+double peakMegabytes(const std::function<void()>& work)
+{
+    const auto childPeak = [](const std::function<void()>& run) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            run();
+            ::_exit(0);
+        }
+        int status = 0;
+        struct rusage usage = {};
+        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+            return -1.0;
+        return double(usage.ru_maxrss) / 1024;
+    };
+    return childPeak(work) - childPeak([] {});
+}
+
+void readKey()
+{
+    tarvik::Registry registry(tarvik::Registry::Access::Read);
+    if (!registry.openKey(localizerKey, false) || registry.readString(localizerValue).isEmpty())
+        std::abort();
+}
+
+void writeKey(benchmark::IterationCount i)
+{
+    tarvik::Registry registry;
+    if (!registry.openKey(localizerKey, true))
+        std::abort();
+    registry.writeString(localizerValue, i % 2 ? QStringLiteral("FR") : QStringLiteral("DE"));
+}
+
+QByteArray readWhole(const QByteArray& native)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ::fstat(fd, &st);
+    QByteArray contents(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    ssize_t n;
+    while ((n = ::read(fd, contents.data() + filled, size_t(contents.size() - filled))) > 0)
+        filled += n;
+    ::close(fd);
+    contents.truncate(filled);
+    return contents;
+}
+
+void readRegistry(benchmark::State& state, const QString& path, double peak)
+{
+    qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(path));
+    state.counters["peak_MB"] = peak;
+    for (auto _ : state)
+        readKey();
+}
+
+void readFloor(benchmark::State& state, const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i)
+            benchmark::DoNotOptimize(readWhole(native).data());
+    }
+}
+
+void writeRegistry(benchmark::State& state, const QString& path, double peak)
+{
+    qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(path));
+    state.counters["peak_MB"] = peak;
+    benchmark::IterationCount i = 0;
+    for (auto _ : state)
+        writeKey(++i);
+}
+
+void writeFloor(benchmark::State& state, const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray pattern = native + ".XXXXXX";
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    for (auto _ : state) {
+        const QByteArray contents = readWhole(native);
+        QByteArray temp = pattern;
+        const int fd = ::mkstemp(temp.data());
+        const char* data = contents.constData();
+        for (qsizetype left = contents.size(); left > 0;) {
+            const ssize_t n = ::write(fd, data, size_t(left));
+            if (n <= 0)
+                break;
+            data += n;
+            left -= n;
+        }
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temp.constData(), native.constData());
+        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    struct Hive
+    {
+        const char* name;
+        QByteArray contents;
+    };
+    const Hive hives[] = {
+        {"typical", typicalHive()}, {"wide", wideHive()}, {"deep", deepHive()}, {"too-deep", tooDeepHive()}};
+    for (const Hive& hive : hives) {
+        const auto path = [&](const char* how) {
+            const QString name = folder.filePath(QString::fromLatin1(hive.name) + QLatin1Char('-') +
+                                                 QString::fromLatin1(how) + QStringLiteral(".reg"));
+            save(name, hive.contents);
+            return name;
+        };
+        const std::string kind = hive.name;
+        std::fprintf(stderr, "%s hive: %lld bytes\n", hive.name, static_cast<long long>(hive.contents.size()));
+        const QString readPath = path("read");
+        const QString writePath = path("write");
+        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(readPath));
+        const double readPeak = peakMegabytes(readKey);
+        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(writePath));
+        const double writePeak = peakMegabytes([] { writeKey(1); });
+        benchmark::RegisterBenchmark(("read/" + kind + "/Registry").c_str(), readRegistry, readPath, readPeak)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("read/" + kind + "/floor").c_str(), readFloor, readPath)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("write/" + kind + "/Registry").c_str(), writeRegistry, writePath, writePeak)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("write/" + kind + "/floor").c_str(), writeFloor, path("floor"))
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
