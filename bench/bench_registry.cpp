@@ -4,7 +4,7 @@
 // beyond what a hive may hold. Beside them the floor: the same reads of the whole file, and one
 // read and one atomic replacement (temporary file, write, fsync, rename, fsync the folder).
 // Names read <work>/<hive>/<how>; peak_MB is what one operation adds to the peak resident memory,
-// measured before any benchmark runs, in a child process that does it once.
+// measured in a new process that does it once.
 #include "platform/core/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -17,12 +17,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,23 +75,36 @@ void save(const QString& path, const QByteArray& contents)
     }
 }
 
-// The peak resident memory of a child that does `work` once, beyond that of a child that does
-// nothing.
-double peakMegabytes(const std::function<void()>& work)
+// The peak resident memory of this program started again to do `work` ("read", "write" or "none")
+// once on the hive `path`, beyond that of a start that does nothing. The new process tells its own
+// peak: the one the kernel gives its parent counts the memory of the process it was started from.
+double peakMegabytes(const char* work, const QString& path)
 {
-    const auto childPeak = [](const std::function<void()>& run) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            run();
-            ::_exit(0);
-        }
-        int status = 0;
-        struct rusage usage = {};
-        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
-            return -1.0;
-        return double(usage.ru_maxrss) / 1024;
+    const auto childPeak = [&](const char* what) {
+        const QByteArray command =
+            "/proc/" + QByteArray::number(::getpid()) + "/exe --peak " + what + " '" + QFile::encodeName(path) + "'";
+        FILE* child = ::popen(command.constData(), "r");
+        long kilobytes = -1;
+        if (!child || std::fscanf(child, "%ld", &kilobytes) != 1)
+            kilobytes = -1;
+        if (child && ::pclose(child) != 0)
+            kilobytes = -1;
+        return double(kilobytes) / 1024;
     };
-    return childPeak(work) - childPeak([] {});
+    return childPeak(work) - childPeak("none");
+}
+
+// The peak resident memory of this process so far, in kB.
+long ownPeakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
 }
 
 void readKey()
@@ -182,6 +193,15 @@ void writeFloor(benchmark::State& state, const QString& path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
+        qputenv("TARVIK_REGISTRY_USER", argv[3]);
+        if (std::strcmp(argv[2], "read") == 0)
+            readKey();
+        else if (std::strcmp(argv[2], "write") == 0)
+            writeKey(1);
+        std::printf("%ld\n", ownPeakKilobytes());
+        return 0;
+    }
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
@@ -203,10 +223,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s hive: %lld bytes\n", hive.name, static_cast<long long>(hive.contents.size()));
         const QString readPath = path("read");
         const QString writePath = path("write");
-        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(readPath));
-        const double readPeak = peakMegabytes(readKey);
-        qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(writePath));
-        const double writePeak = peakMegabytes([] { writeKey(1); });
+        const double readPeak = peakMegabytes("read", readPath);
+        const double writePeak = peakMegabytes("write", writePath);
         benchmark::RegisterBenchmark(("read/" + kind + "/Registry").c_str(), readRegistry, readPath, readPeak)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
