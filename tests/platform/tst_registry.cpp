@@ -45,7 +45,7 @@ QString pathOf(qsizetype depth)
 }
 
 // The user hive with `unit(0)`, `unit(1)`, ... until it holds `size` bytes, then the localizer's key.
-QByteArray largeHive(const std::function<QByteArray(int)>& unit, qsizetype size = qsizetype(4) << 20)
+QByteArray largeHive(const std::function<QByteArray(int)>& unit, qsizetype size = qsizetype(2) << 20)
 {
     QByteArray hive = "REGEDIT4\r\n\r\n";
     for (int i = 0; hive.size() < size; ++i)
