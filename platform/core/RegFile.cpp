@@ -568,19 +568,20 @@ QList<QString> Document::keys() const
     return existing.values();
 }
 
-QHash<QString, Value> Document::values(const QString& path) const
+QHash<QString, QHash<QString, Value>> Document::allValues() const
 {
-    const QString folded = foldedPath(path);
-    QHash<QString, Value> result;
+    QHash<QString, QHash<QString, Value>> result;
     scan([&](const Statement& statement) {
         if (statement.kind == Statement::Kind::DeletedKey) {
-            if (isSelfOrBelow(folded, statement.path))
-                result.clear();
-        } else if (statement.kind == Statement::Kind::Value && statement.path == folded) {
+            result.removeIf([&](QHash<QString, QHash<QString, Value>>::iterator key) {
+                return isSelfOrBelow(key.key(), statement.path);
+            });
+        } else if (statement.kind == Statement::Kind::Value) {
+            QHash<QString, Value>& values = result[statement.path];
             if (statement.deleted)
-                result.remove(statement.name);
+                values.remove(statement.name);
             else
-                result.insert(statement.name, statement.fullValue());
+                values.insert(statement.name, statement.fullValue());
         }
     });
     return result;

@@ -42,10 +42,10 @@ public:
     // cannot be made.
     bool hasKey(const QString& path) const;
     std::optional<Value> value(const QString& path, const QString& name) const;
-    // Every key that exists, by folded path (ancestors of a written key exist too).
+    // For checks of the whole: every key that exists, by folded path (ancestors of a written key
+    // exist too), and every value, by its key's folded path and its folded name.
     QList<QString> keys() const;
-    // Every value of a key, by folded name.
-    QHash<QString, Value> values(const QString& path) const;
+    QHash<QString, QHash<QString, Value>> allValues() const;
 
     // False when the file may not be written, or a name or text holds a line break or NUL, or
     // the key would not be read.
