@@ -5,6 +5,7 @@
 // read and one atomic replacement (temporary file, write, fsync, rename, fsync the folder).
 // Names read <work>/<hive>/<how>; peak_MB is what one operation adds to the peak resident memory,
 // measured in a new process that does it once.
+#include "Floor.h"
 #include "platform/core/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -122,21 +123,6 @@ void writeKey(benchmark::IterationCount i)
     registry.writeString(localizerValue, i % 2 ? QStringLiteral("FR") : QStringLiteral("DE"));
 }
 
-QByteArray readWhole(const QByteArray& native)
-{
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    ::fstat(fd, &st);
-    QByteArray contents(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    ssize_t n;
-    while ((n = ::read(fd, contents.data() + filled, size_t(contents.size() - filled))) > 0)
-        filled += n;
-    ::close(fd);
-    contents.truncate(filled);
-    return contents;
-}
-
 void readRegistry(benchmark::State& state, const QString& path, double peak)
 {
     qputenv("TARVIK_REGISTRY_USER", QFile::encodeName(path));
@@ -150,7 +136,7 @@ void readFloor(benchmark::State& state, const QString& path)
     const QByteArray native = QFile::encodeName(path);
     for (auto _ : state) {
         for (int i = 0; i < 2; ++i)
-            benchmark::DoNotOptimize(readWhole(native).data());
+            benchmark::DoNotOptimize(readWholeFile(native).data());
     }
 }
 
@@ -166,27 +152,9 @@ void writeRegistry(benchmark::State& state, const QString& path, double peak)
 void writeFloor(benchmark::State& state, const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QByteArray pattern = native + ".XXXXXX";
     const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
-    for (auto _ : state) {
-        const QByteArray contents = readWhole(native);
-        QByteArray temp = pattern;
-        const int fd = ::mkstemp(temp.data());
-        const char* data = contents.constData();
-        for (qsizetype left = contents.size(); left > 0;) {
-            const ssize_t n = ::write(fd, data, size_t(left));
-            if (n <= 0)
-                break;
-            data += n;
-            left -= n;
-        }
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temp.constData(), native.constData());
-        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    for (auto _ : state)
+        replaceWholeFile(native, folder, readWholeFile(native));
 }
 
 } // namespace
