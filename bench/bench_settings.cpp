@@ -4,6 +4,7 @@
 // close; per write: temporary file, write, fsync, rename, fsync the folder) and QSettings doing
 // the same.
 // Names read <work>/<file>/<how>; per_read and per_write give the time of one operation.
+#include "Floor.h"
 #include "platform/core/IniFile.h"
 
 #include <benchmark/benchmark.h>
@@ -207,18 +208,8 @@ void readFloor(benchmark::State& state, const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     for (auto _ : state) {
-        for (int i = 0; i < readCount; ++i) {
-            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            struct stat st;
-            ::fstat(fd, &st);
-            QByteArray contents(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-            qsizetype filled = 0;
-            ssize_t n;
-            while ((n = ::read(fd, contents.data() + filled, size_t(contents.size() - filled))) > 0)
-                filled += n;
-            ::close(fd);
-            benchmark::DoNotOptimize(contents.data());
-        }
+        for (int i = 0; i < readCount; ++i)
+            benchmark::DoNotOptimize(readWholeFile(native).data());
     }
     perOperation(state, "per_read", readCount);
 }
@@ -267,26 +258,9 @@ void writeIniFile(benchmark::State& state, const QString& path)
 void writeFloor(benchmark::State& state, const QString& path, const QByteArray& contents)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QByteArray pattern = native + ".XXXXXX";
     const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
-    for (auto _ : state) {
-        QByteArray temp = pattern;
-        const int fd = ::mkstemp(temp.data());
-        const char* data = contents.constData();
-        for (qsizetype left = contents.size(); left > 0;) {
-            const ssize_t n = ::write(fd, data, size_t(left));
-            if (n <= 0)
-                break;
-            data += n;
-            left -= n;
-        }
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temp.constData(), native.constData());
-        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    for (auto _ : state)
+        replaceWholeFile(native, folder, contents);
     perOperation(state, "per_write", 1);
 }
 

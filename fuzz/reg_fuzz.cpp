@@ -26,9 +26,10 @@ void check(bool condition)
 QHash<QString, QHash<QString, Value>> snapshot(const Document& document)
 {
     QHash<QString, QHash<QString, Value>> result;
-    result.insert(QString(), document.values(QString()));
+    const QHash<QString, QHash<QString, Value>> values = document.allValues();
+    result.insert(QString(), values.value(QString()));
     for (const QString& key : document.keys())
-        result.insert(key, document.values(key));
+        result.insert(key, values.value(key));
     return result;
 }
 
@@ -42,11 +43,32 @@ bool isClean(const QString& text)
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
 }
 
-// The first byte picks a first line, whether "[L" stands for "[HKEY_LOCAL_MACHINE\\" and whether
-// line feeds are lone CRs, so that the fuzzer gets past texts it cannot guess; the second picks the
-// key and value written.
+// Whether a key is one a hive may hold.
+bool isWithinLimits(const QString& key)
+{
+    const QStringList names = key.split(QLatin1Char('\\'));
+    return names.size() <= Document::maxKeyDepth && std::all_of(names.cbegin(), names.cend(), [](const QString& name) {
+               return name.size() <= Document::maxKeyNameLength;
+           });
+}
+
+// The first `times` of `mark` in `body` replaced with `text`.
+void expand(QByteArray& body, char mark, const QByteArray& text, int times)
+{
+    for (qsizetype at = body.indexOf(mark); at >= 0 && times-- > 0; at = body.indexOf(mark, at + text.size()))
+        body.replace(at, 1, text);
+}
+
+// The first byte picks a first line, whether "[L" stands for "[HKEY_LOCAL_MACHINE\\", whether
+// line feeds are lone CRs, and whether (a few times) "*" stands for 128 levels of keys and "~" for
+// a name as long as a name may be, so that the fuzzer gets past texts it cannot guess; the second
+// picks the key and value written.
 QByteArray hiveFrom(unsigned form, QByteArray body)
 {
+    if (form & 16) {
+        expand(body, '*', QByteArray("\\k").repeated(128), 8);
+        expand(body, '~', QByteArray(Document::maxKeyNameLength, 'n'), 4);
+    }
     if (form & 8)
         body.replace('\n', '\r');
     if (form & 4) {
@@ -81,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(before.size() == 1 && before.value(QString()).isEmpty());
 
     QStringList keys = document.keys();
+    check(std::all_of(keys.cbegin(), keys.cend(), isWithinLimits));
     std::sort(keys.begin(), keys.end());
     const QString target = (selector & 1) && !keys.isEmpty()
                                ? keys[static_cast<qsizetype>((selector >> 2) % keys.size())]
                                : QStringLiteral("Fuzz\\New \"Key\"");
-    QStringList names = document.values(target).keys();
+    QStringList names = before.value(Document::foldedPath(target)).keys();
     std::sort(names.begin(), names.end());
     const QString name = (selector & 2) && !names.isEmpty() ? names.first() : QStringLiteral("Fuzz \"name\\\"");
     const QString text = QStringLiteral("C:\\value \"x\" \u00fc\\");

@@ -23,7 +23,8 @@ public:
     // A path with a leading "\" (or any path while no key is open) starts at the root;
     // otherwise it is relative to the open key. Full access needs the hive file readable and
     // writable. A missing key is created when `canCreate` (creating the hive file and its
-    // folder when missing); a garbled hive holds no key and is never written over.
+    // folder when missing); a garbled hive holds no key and is never written over. A key deeper
+    // than 512 levels or with a name over 255 characters is neither read nor made.
     bool openKey(const QString& path, bool canCreate);
     void closeKey();
     bool hasOpenKey() const { return m_open; }

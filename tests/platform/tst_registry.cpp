@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <functional>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using tarvik::Registry;
 using tarvik::RootKey;
@@ -33,6 +37,80 @@ QString readOrError(const Registry& registry, const QString& name)
         return QStringLiteral("ERROR: ") + e.message();
     }
 }
+
+// A path of `depth` levels below the root.
+QString pathOf(qsizetype depth)
+{
+    return QStringList(depth, QStringLiteral("k")).join(QLatin1Char('\\'));
+}
+
+// The user hive with `unit(0)`, `unit(1)`, ... until it holds `size` bytes, then the localizer's key.
+QByteArray largeHive(const std::function<QByteArray(int)>& unit, qsizetype size = qsizetype(2) << 20)
+{
+    QByteArray hive = "REGEDIT4\r\n\r\n";
+    for (int i = 0; hive.size() < size; ++i)
+        hive += unit(i);
+    return hive + "\r\n[HKEY_CURRENT_USER\\Tarvik Pos Office\\Localizer]\r\n\"LocalizerExt\"=\"DE\"\r\n";
+}
+
+qint64 statusKilobytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// How much the peak resident memory grows, in bytes, while `work` runs in a child process; -1 when
+// the work fails, -2 when the peak cannot be measured.
+qint64 peakGrowthInChild(const std::function<bool()>& work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        // The child starts from what it holds: no free memory of the test's, and the peak set to now.
+        ::malloc_trim(0);
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1 && clearRefs.flush();
+        const qint64 start = statusKilobytes("VmHWM");
+        if (!peakReset || start < 0) {
+            const qint64 unmeasured = -2;
+            ::_exit(::write(pipeFds[1], &unmeasured, sizeof unmeasured) == sizeof unmeasured ? 0 : 1);
+        }
+        bool done = false;
+        try {
+            done = work();
+        } catch (...) {
+        }
+        const qint64 growth = done ? (statusKilobytes("VmHWM") - start) * 1024 : -1;
+        const bool sent = ::write(pipeFds[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    qint64 growth = -1;
+    if (pid < 0 || ::read(pipeFds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    return growth;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitizer = false;
+#endif
 
 } // namespace
 
@@ -149,6 +227,35 @@ private Q_SLOTS:
                                                     << path << root << true << false << none;
         QTest::newRow("comment line") << v5 + key + ";\"RootDirectory\"=\"/a/\"\r\n"
                                       << path << root << true << false << none;
+
+        // Keys beyond Windows' limits (512 levels, 255 characters a name) are not read.
+        const QString deepest = pathOf(512);
+        const QString tooDeep = pathOf(513);
+        const QString longest = QStringLiteral("Software\\") + QString(255, QLatin1Char('n'));
+        const QString tooLong = QStringLiteral("Software\\") + QString(256, QLatin1Char('n'));
+        const auto section = [&](const QString& keyPath) {
+            return "[HKEY_LOCAL_MACHINE\\" + keyPath.toUtf8() + "]\r\n\"RootDirectory\"=\"/far/\"\r\n";
+        };
+        QTest::newRow("key 512 levels deep")
+            << v5 + section(deepest) << deepest << root << true << true << QStringLiteral("/far/");
+        QTest::newRow("key 513 levels deep is not read")
+            << v5 + section(tooDeep) << tooDeep << root << false << false << none;
+        QTest::newRow("a key too deep makes no key above it exist")
+            << v5 + section(tooDeep) << deepest << root << false << false << none;
+        QTest::newRow("empty names are no levels")
+            << v5 + section(QStringLiteral("\\") + deepest.split(QLatin1Char('\\')).join(QLatin1String("\\\\")) +
+                            QStringLiteral("\\"))
+            << deepest << root << true << true << QStringLiteral("/far/");
+        QTest::newRow("name of 255 characters")
+            << v5 + section(longest) << longest << root << true << true << QStringLiteral("/far/");
+        QTest::newRow("name of 256 characters is not read")
+            << v5 + section(tooLong) << tooLong << root << false << false << none;
+        const QString umlauts = QStringLiteral("Software\\") + QString(255, QChar(0xfc));
+        QTest::newRow("a name's length counts characters, not bytes")
+            << v5 + section(umlauts) << umlauts << root << true << true << QStringLiteral("/far/");
+        QTest::newRow("values after a key that is not read belong to no key")
+            << v5 + key + "\"RootDirectory\"=\"/a/\"\r\n" + section(tooLong) << path << root << true << true
+            << QStringLiteral("/a/");
 
         // Hand-written hives, as Windows' regedit imports them.
         const QByteArray opt = "2f,00,6f,00,70,00,74,00,2f,00,00,00"; // "/opt/" in UTF-16LE
@@ -484,6 +591,88 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(tarvik::ERegistryException,
                                  registry.writeString(QStringLiteral("n"), QStringLiteral("v")));
         QVERIFY(!QFileInfo::exists(m_user));
+    }
+
+    void keyBeyondLimitsIsNotMade_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("513 levels deep") << pathOf(513);
+        QTest::newRow("name of 256 characters") << QStringLiteral("Software\\") + QString(256, QLatin1Char('n'));
+    }
+
+    void keyBeyondLimitsIsNotMade()
+    {
+        QFETCH(QString, path);
+        const QByteArray hive = testsupport::hiveText(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Software"));
+        m_hives.write(RootKey::CurrentUser, hive);
+        Registry registry;
+        QVERIFY(!registry.openKey(path, true));
+        QVERIFY(registry.openKey(QStringLiteral("Software"), false));
+        registry.closeKey();
+        QVERIFY(!registry.openKey(path, true));
+        QCOMPARE(readAll(m_user), hive);
+    }
+
+    // Reading and writing a hive costs memory in proportion to its size, whatever its shape.
+    void largeHiveWithinMemoryBound_data()
+    {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<QString>("path"); // a key of the hive's own shape
+        QTest::addColumn<bool>("opens");
+
+        const auto number = [](int i) { return QByteArray::number(i); };
+        QTest::newRow("plain keys") << largeHive([&](int i) {
+            return "[HKEY_CURRENT_USER\\Software\\K" + number(i) + "]\r\n\"v\"=\"" + number(i) + "\"\r\n";
+        }) << QStringLiteral("Software\\K1000")
+                                    << true;
+        const QByteArray below = "\\" + pathOf(511).toLatin1();
+        QTest::newRow("keys 512 levels deep")
+            << largeHive([&](int i) { return "[HKEY_CURRENT_USER\\D" + number(i) + below + "]\r\n\"v\"=\"1\"\r\n"; })
+            << QStringLiteral("D7\\") + pathOf(511) << true;
+        QTest::newRow("one key 32,000 levels deep")
+            << largeHive([](int) { return "[HKEY_CURRENT_USER\\" + pathOf(32'000).toLatin1() + "]\r\n"; }, 64'000)
+            << pathOf(32'000) << false;
+        QTest::newRow("blank lines") << largeHive([](int) { return QByteArray("\r\n"); })
+                                     << QStringLiteral("Tarvik Pos Office") << true;
+        QTest::newRow("many values of one key") << largeHive([&](int i) {
+            return i == 0 ? QByteArray("[HKEY_CURRENT_USER\\Many]\r\n") : "\"v" + number(i) + "\"=\"x\"\r\n";
+        }) << QStringLiteral("Many") << true;
+        QTest::newRow("one hex list on one line") << largeHive([](int i) {
+            return i == 0 ? QByteArray("[HKEY_CURRENT_USER\\Bin]\r\n\"v\"=hex:00") : QByteArray(",00");
+        }) << QStringLiteral("Bin") << true;
+        QTest::newRow("keys made and deleted") << largeHive([&](int i) {
+            return "[HKEY_CURRENT_USER\\K" + number(i) + "]\r\n[-HKEY_CURRENT_USER\\K" + number(i) + "]\r\n";
+        }) << QStringLiteral("K5") << false;
+    }
+
+    void largeHiveWithinMemoryBound()
+    {
+        QFETCH(QByteArray, hive);
+        QFETCH(QString, path);
+        QFETCH(bool, opens);
+        m_hives.write(RootKey::CurrentUser, hive);
+        const qint64 growth = peakGrowthInChild([&] {
+            Registry registry(Registry::Access::Read);
+            if (registry.openKey(path, false) != opens)
+                return false;
+            Registry localizer;
+            if (!localizer.openKey(QStringLiteral("Tarvik Pos Office\\Localizer"), false) ||
+                localizer.readString(QStringLiteral("LocalizerExt")) != QStringLiteral("DE"))
+                return false;
+            localizer.writeString(QStringLiteral("LocalizerExt"), QStringLiteral("FR"));
+            return localizer.readString(QStringLiteral("LocalizerExt")) == QStringLiteral("FR");
+        });
+        QVERIFY2(growth != -1, "the hive did not read and write as it should");
+
+        if (growth == -2)
+            QSKIP("the peak memory of a process cannot be measured here");
+        if (addressSanitizer)
+            QSKIP("the address sanitizer holds freed memory back: the peak is not the tool's");
+        // A few times the file, and a little for what the program itself needs on a first read.
+        const qint64 bound = 4 * hive.size() + (qint64(4) << 20);
+        QVERIFY2(
+            growth <= bound,
+            qPrintable(QStringLiteral("the peak grew by %1 kB, more than %2 kB").arg(growth >> 10).arg(bound >> 10)));
     }
 
     void relativeOpen()
