@@ -121,7 +121,7 @@ struct Line
     bool hasBreak() const { return next != end; }
 };
 
-template <typename Char> Line lineAt(Text<Char> text, size_t pos)
+template <typename Char> inline Line lineAt(Text<Char> text, size_t pos)
 {
     const size_t end = findBreak(text, pos);
     size_t next = end;
@@ -187,7 +187,7 @@ template <typename Char> ParsedLine parseLine(Text<Char> text, const Line& line)
 // Whether `name` (trimmed) stands at `pos`, followed by blanks and then by `stop`, a line break
 // or the end of the text: a header's or an entry's name, told without parsing the whole line.
 // Names are compared without regard to ASCII case only, unit by unit.
-template <typename Char> bool namedAt(Text<Char> text, size_t pos, Text<Char> name, Char stop)
+template <typename Char> inline bool namedAt(Text<Char> text, size_t pos, Text<Char> name, Char stop)
 {
     if (text.size() - pos < name.size())
         return false;
