@@ -59,6 +59,26 @@ QByteArray nativeName(const QString& name)
     return QFile::encodeName(name);
 }
 
+// The name for a call made at every read: an ASCII name, as most are, is copied into `buffer` as
+// it is (its encoding is the same), without a QByteArray; any other is encoded into `encoded`.
+const char* nativeName(const QString& name, char (&buffer)[PATH_MAX], QByteArray& encoded)
+{
+    if (name.size() < PATH_MAX) {
+        const QChar* units = name.constData();
+        qsizetype i = 0;
+        while (i < name.size() && units[i].unicode() < 0x80) {
+            buffer[i] = char(units[i].unicode());
+            ++i;
+        }
+        if (i == name.size()) {
+            buffer[i] = '\0';
+            return buffer;
+        }
+    }
+    encoded = nativeName(name);
+    return encoded.constData();
+}
+
 bool statPath(const QString& name, struct stat& st)
 {
     return !name.isEmpty() && ::stat(nativeName(name).constData(), &st) == 0;
@@ -1109,8 +1129,10 @@ Result readRegularFile(const QString& name, QByteArray& contents)
     contents.clear();
     if (name.isEmpty())
         return Result::failure(ENOENT);
+    char buffer[PATH_MAX];
+    QByteArray encoded;
     // O_NONBLOCK, so that opening a FIFO in the file's place does not wait for a writer.
-    const FileDescriptor file(::open(nativeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(::open(nativeName(name, buffer, encoded), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.isOpen())
         return Result::lastError();
     return readOpenFile(file.get(), contents, true);

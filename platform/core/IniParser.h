@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -66,22 +67,31 @@ inline size_t find(Text<char16_t> text, char16_t c, size_t from, size_t to)
     return hit ? static_cast<size_t>(hit - text.data()) : to;
 }
 
-// Index of the first CR or LF at or after `from`, or the text's size. Eight bytes at a time,
+// The index in a word of its first byte marked (its high bit set), the word read from memory.
+inline size_t firstMarked(std::uint64_t marks)
+{
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+    return static_cast<size_t>(bit / 8);
+}
+
+// Index of the first CR or LF at or after `from`, or the text's size. Sixteen bytes at a time,
 // since every read walks the lines of its section.
 inline size_t findBreak(Text<char> text, size_t from)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
+    using Block = char __attribute__((vector_size(16)));
     const char* p = text.data() + from;
     const char* const end = text.data() + text.size();
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t lf = word ^ (ones * '\n');
-        const std::uint64_t cr = word ^ (ones * '\r');
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
-            break;
-        p += 8;
+    while (end - p >= 16) {
+        Block block;
+        std::memcpy(&block, p, sizeof block);
+        const auto marks = (block == '\n') | (block == '\r');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &marks, sizeof halves);
+        if (halves[0] | halves[1]) {
+            const size_t at = halves[0] ? firstMarked(halves[0]) : 8 + firstMarked(halves[1]);
+            return static_cast<size_t>(p - text.data()) + at;
+        }
+        p += 16;
     }
     while (p != end && *p != '\n' && *p != '\r')
         ++p;
@@ -111,7 +121,7 @@ struct Line
     bool hasBreak() const { return next != end; }
 };
 
-template <typename Char> Line lineAt(Text<Char> text, size_t pos)
+template <typename Char> inline Line lineAt(Text<Char> text, size_t pos)
 {
     const size_t end = findBreak(text, pos);
     size_t next = end;
@@ -177,9 +187,13 @@ template <typename Char> ParsedLine parseLine(Text<Char> text, const Line& line)
 // Whether `name` (trimmed) stands at `pos`, followed by blanks and then by `stop`, a line break
 // or the end of the text: a header's or an entry's name, told without parsing the whole line.
 // Names are compared without regard to ASCII case only, unit by unit.
-template <typename Char> bool namedAt(Text<Char> text, size_t pos, Text<Char> name, Char stop)
+template <typename Char> inline bool namedAt(Text<Char> text, size_t pos, Text<Char> name, Char stop)
 {
     if (text.size() - pos < name.size())
+        return false;
+    // What follows a name of that length tells most other names at once.
+    if (const size_t after = pos + name.size();
+        after < text.size() && text[after] != stop && !isBlank(text[after]) && !isBreak(text[after]))
         return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const Char c = text[pos + i];
@@ -296,8 +310,17 @@ template <typename Work> auto withText(const QByteArray& bytes, Work&& work)
 template <typename Char> std::basic_string<Char> encode(const QString& text)
 {
     if constexpr (std::is_same_v<Char, char>) {
-        const QByteArray utf8 = text.toUtf8();
-        return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+        // Names are ASCII as a rule: they are copied unit by unit, without a QByteArray between.
+        std::string units(static_cast<size_t>(text.size()), '\0');
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit >= 0x80) {
+                const QByteArray utf8 = text.toUtf8();
+                return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+            }
+            units[static_cast<size_t>(i)] = char(unit);
+        }
+        return units;
     } else {
         return text.toStdU16String();
     }
