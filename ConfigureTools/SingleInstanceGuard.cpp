@@ -5,29 +5,20 @@
 
 tarvik::FolderLock InstanceMutex;
 
-namespace {
-
-QString settingsOf(const QString& programFolder)
-{
-    return Settings::fileIn(programFolder);
-}
-
-} // namespace
-
 tarvik::FolderLock lockProgramFolder(const QString& programFolder, tarvik::FolderLockUse use, bool* alreadyHeld,
                                      QString* error)
 {
     // The program folder "" is the root folder.
     const QString folder = programFolder.isEmpty() ? QStringLiteral("/") : programFolder;
-    return tarvik::lockFolder(folder, QStringLiteral("TARVIK_POS_REGISTRATION.lock"), settingsOf(programFolder), use,
-                              alreadyHeld, error);
+    return tarvik::lockFolder(folder, QStringLiteral("TARVIK_POS_REGISTRATION.lock"), Settings::fileIn(programFolder),
+                              use, alreadyHeld, error);
 }
 
 bool EnsureSingleInstance(const QString& programFolder)
 {
     // Only an account that may write the settings holds the guard; any other only looks, so that
     // it can never keep the administrator's copy from starting.
-    const tarvik::FolderLockUse use = tarvik::lockUseFor(settingsOf(programFolder));
+    const tarvik::FolderLockUse use = tarvik::lockUseFor(Settings::fileIn(programFolder));
     bool alreadyHeld = false;
     QString error;
     const tarvik::FolderLock lock = lockProgramFolder(programFolder, use, &alreadyHeld, &error);
