@@ -8,6 +8,7 @@
 #include "platform/core/DbEngine.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniParser.h"
+#include "platform/core/Timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +428,14 @@ bool untouchedLinesKept(ini::Text<Char> before, ini::Text<Char> after, Model vie
 }
 
 } // namespace
+
+// A file that reads as empty is trusted as a write's base only after a pause; the fuzzer makes
+// many such files and need not wait for other programs.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tarvik::timing::setSleeper([](int) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 #include "platform/core/Files.h"
 
+#include "platform/core/Timing.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
@@ -993,7 +994,7 @@ Result makeFolder(const QString& path)
 
 // A program outside the protocol that rewrites a file in place (truncates it, then writes) leaves
 // it empty for an instant; this is long enough for its write to follow.
-constexpr std::chrono::milliseconds emptyFileRecheck{100};
+constexpr int emptyFileRecheckMs = 100;
 
 // QSaveFile is not used: it resolves a relative link reached through a linked folder from the
 // path's text rather than as the system does, and carries no owner or group.
@@ -1013,7 +1014,7 @@ Result updateFile(const QString& path, const Change& change)
                 return read;
             // An empty file is trusted as the base only once it has stayed empty for a moment.
             if (current.isEmpty()) {
-                std::this_thread::sleep_for(emptyFileRecheck);
+                timing::sleep(emptyFileRecheckMs);
                 if (!names(AT_FDCWD, target.path.constData(), locked.file.get()))
                     continue;
                 if (::lseek(locked.file.get(), 0, SEEK_SET) != 0)
